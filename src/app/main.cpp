@@ -25,6 +25,7 @@
 #include "core/session/AuthProvider.h"
 #include "core/transfers/MaterialRequestEvents.h"
 #include "ui/shell/CustomPosAppBar.h"
+#include "ui/shell/StatusLine.h"
 #include "ui/shell/NotificationOverlay.h"
 #include "ui/shell/ToastNotifier.h"
 #include "core/storage/CredentialStore.h"
@@ -187,13 +188,12 @@ int main(int argc, char **argv)
         return new CustomPosAppBar(c, navigate, parent);
     });
     window.setContent(myApp);
+    // What stands has its own place along the window's bottom edge.
+    window.setStatusLine(new StatusLine(notifier.standing()));
     myApp->start();
-    // A replaced or read-only settings store is told once, and stays until closed.
-    if (const std::optional<QString> notice = prefs.takeStartupNotice()) {
-        Notifier::Options sticky;
-        sticky.sticky = true;
-        notifier.show(*notice, sticky);
-    }
+    // A replaced or read-only settings store is told once, and stands until closed.
+    if (const std::optional<QString> notice = prefs.takeStartupNotice())
+        notifier.untilClosed().add(*notice);
     if (!windowReady) {
         // Without the display's size the window still has to appear.
         window.resize(1280, 800);

@@ -9,6 +9,7 @@
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/BarcodeScanHandler.h"
 #include "core/pos/ReceiptPrintData.h"
+#include "core/pos/SaleStanding.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -84,6 +85,24 @@ FakeHandler failing(const QString &failure, const FakeHandler &shop)
     if (UnsureSaleAnswers::kinds().contains(failure))
         return [shop, failure](const FakeRequest &req) { return UnsureSaleAnswers::answer(failure, shop(req)); };
     return {};
+}
+
+// What the selling page has stand about the held sales of `state` with the
+// text `text`, read as the page reads it; none when nothing says it.
+std::optional<StandingItem> standsAboutHeld(Env &env, PosState &state, HeldSales &held, const QString &text)
+{
+    SaleStanding standing(env.probe, *env.queue);
+    standing.setHeld(&state, &held);
+    for (const StandingItem &i : standing.standingItems())
+        if (i.text == text)
+            return i;
+    qWarning().noquote() << "standing:" << [&] {
+        QStringList texts;
+        for (const StandingItem &i : standing.standingItems())
+            texts << i.text;
+        return texts.join(u'|');
+    }();
+    return std::nullopt;
 }
 
 PaymentEntry pay(const QString &mode, double amount, const QString &reference = {})
@@ -235,8 +254,14 @@ void TestCheckoutFlow::outcomes()
     QCOMPARE(out.pendingId.size(), 13);
     if (!message.isEmpty())
         QCOMPARE(out.message, message);
-    QCOMPARE(env.notifier.lastShown().message, out.message);
-    QCOMPARE(env.notifier.lastShown().options.isError, messageIsError);
+    if (kind == Kind::Parked) {
+        // Told where what stands is shown (below), never as a toast.
+        for (const RecordingNotifier::Shown &shown : env.notifier.shown())
+            QVERIFY2(!shown.message.startsWith(QStringLiteral("Sale for ")), qPrintable(shown.message));
+    } else {
+        QCOMPARE(env.notifier.lastShown().message, out.message);
+        QCOMPARE(env.notifier.lastShown().options.isError, messageIsError);
+    }
     QCOMPARE(env.changeShown, changeDialog);
     QCOMPARE(env.state->isCartEmpty(), cartCleared);
     QCOMPARE(env.cartClearedCalls, cartCleared ? 1 : 0);
@@ -283,8 +308,14 @@ void TestCheckoutFlow::outcomes()
         QCOMPARE(h.customer, grace);
         QCOMPARE(h.total, 10000.0);
         QCOMPARE(h.items.size(), 1);
-        // The error stays on screen until closed.
-        QVERIFY(env.notifier.lastShown().options.sticky);
+        // It stands, in the outcome's words, as long as the sale is held: a
+        // refusal as a failure, a sale that may be on the server as a warning.
+        {
+            const std::optional<StandingItem> stands = standsAboutHeld(env, *env.state, *env.held, out.message);
+            QVERIFY(stands);
+            QCOMPARE(stands->tone, h.mayBeRecorded ? StandingItem::Tone::Warning : StandingItem::Tone::Failure);
+            QVERIFY(stands->closable);
+        }
         QCOMPARE(env.queue->count(), 0); // a failed post is never queued
         break;
     }
@@ -311,7 +342,7 @@ void TestCheckoutFlow::outcomes()
 // ---------------------------------------------------------------- the reason of a failed post
 
 // However the post of a sale fails, the cashier reads the same reason on its
-// card in Held sales, in the pinned notice that parked it, and on the card of
+// card in Held sales, in what stands about it once parked, and on the card of
 // a queued sale the same failure stopped: the server's own words, or what
 // went wrong, never the names of statuses and exceptions.
 void TestCheckoutFlow::failedPostReadsAsTheQueuedCardSaysIt_data()
@@ -368,8 +399,9 @@ void TestCheckoutFlow::failedPostReadsAsTheQueuedCardSaysIt()
     const CheckoutOutcome parked = QCoro::waitFor(env.flow->checkout());
     QCOMPARE(parked.kind, Kind::Parked);
     const QString heldCard = env.state->heldTransactions().first().reason();
-    const RecordingNotifier::Shown notice = env.notifier.lastShown();
-    QVERIFY(notice.options.sticky);
+    // What stands about the parked sale.
+    const QString notice = parked.message;
+    QVERIFY(standsAboutHeld(env, *env.state, *env.held, notice));
 
     // Queued: a sale taken offline meets the same failure when the queue posts it.
     env.clock.advance(std::chrono::seconds(5));
@@ -387,10 +419,10 @@ void TestCheckoutFlow::failedPostReadsAsTheQueuedCardSaysIt()
 
     QCOMPARE(queuedCard, reason);
     QCOMPARE(heldCard, reason);
-    QCOMPARE(notice.message,
+    QCOMPARE(notice,
              Sentences::join(QStringLiteral("Sale for Nakato Grace, UGX 10,000, held 15/01/2026 10:00: ") + reason,
                              QStringLiteral("It was kept in Held sales.")));
-    for (const QString &text : {heldCard, notice.message, queuedCard})
+    for (const QString &text : {heldCard, notice, queuedCard})
         for (const char *technical : {"server error", "exception", "error:", "http", "traceback"})
             QVERIFY2(!text.contains(QLatin1String(technical), Qt::CaseInsensitive), qPrintable(text));
 
@@ -728,15 +760,21 @@ void TestCheckoutFlow::answerAfterTheScreenWentSettlesTheStoredSale()
         QCOMPARE(h.mayBeRecorded, server == Server::Drops);
         QCOMPARE(s->items().at(s->indexOfItem(QStringLiteral("SUG-1"))).stock, 498);
     }
+    // Its screen has gone: told as it passes, long enough to read.
     const auto &last = env.notifier.shown().constLast();
     QVERIFY(last.options.isError);
-    QVERIFY(last.options.sticky);
+    QVERIFY(!last.options.sticky);
+    QCOMPARE(last.options.durationMs, 8000);
     // Named as its card in Held sales names it.
     QCOMPARE(last.message, Sentences::join(QStringLiteral("Sale for Nakato Grace, UGX 10,000, held %1: ")
                                                .arg(QDateTime::fromMSecsSinceEpoch(next.heldTransactions().first().timestamp)
                                                         .toString(QStringLiteral("dd/MM/yyyy HH:mm")))
                                                + error,
                                            QStringLiteral("It was kept in Held sales.")));
+    // And the sale stands, in the same words, wherever the held sales are shown next.
+    QVERIFY(standsAboutHeld(env, next, held, last.message));
+    if (nextScreen)
+        QVERIFY(standsAboutHeld(env, *env.state, *env.held, last.message));
 }
 
 void TestCheckoutFlow::stoppedDuringThePostIsFoundInHeldSales()

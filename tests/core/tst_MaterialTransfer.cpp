@@ -250,7 +250,7 @@ void TestMaterialTransfer::fetchFailures_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
     QTest::newRow("403") << 403 << QByteArray(R"({"exc":"denied"})")
-                         << R"(Error loading transfers: Exception: HTTP 403: {"exc":"denied"})";
+                         << QStringLiteral("Error loading transfers: Exception: HTTP 403");
     QTest::newRow("no message") << 200 << QByteArray(R"({})")
                                 << "Error loading transfers: Exception: API Error: Unknown error";
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QString();

@@ -14,13 +14,13 @@ private Q_SLOTS:
     void cleanup();
 
     void capAndOrder();
-    void keptToastsOutlastStartUpSteps_data();
-    void keptToastsOutlastStartUpSteps();
+    void atMostFiveWhateverTheyTell_data();
+    void atMostFiveWhateverTheyTell();
     void stepsOfOneWorkShareAToast();
     void repeatedKeptToastIsToldAgain_data();
     void repeatedKeptToastIsToldAgain();
     void withdrawTakesAwayOnlyThatWork();
-    void howThingsStandIsToldInOnePlace();
+    void aCalmWordIsNeitherSuccessNorFailure();
     void defaultsAreAFourSecondError();
     void countsDownAndExpires();
     void zeroDurationGoesAtFirstTick();
@@ -81,78 +81,52 @@ void TestNotificationQueue::capAndOrder()
     for (int i = 1; i <= 5; ++i)
         m_queue->show(QStringLiteral("n%1").arg(i), 4000, false, i == 1);
     QCOMPARE(messages(), (QStringList{"n5", "n4", "n3", "n2", "n1"}));
-    // A sixth drops the oldest that may go: the pinned one stays.
+    // A sixth drops the oldest, pinned or not: what must stay stands elsewhere.
     m_queue->show(QStringLiteral("n6"), 4000, false);
-    QCOMPARE(messages(), (QStringList{"n6", "n5", "n4", "n3", "n1"}));
+    QCOMPARE(messages(), (QStringList{"n6", "n5", "n4", "n3", "n2"}));
     QCOMPARE(changed.count(), 6);
 }
 
-void TestNotificationQueue::keptToastsOutlastStartUpSteps_data()
+void TestNotificationQueue::atMostFiveWhateverTheyTell_data()
 {
     QTest::addColumn<bool>("isError");
     QTest::addColumn<bool>("sticky");
     QTest::newRow("pinned failure") << true << true;
-    QTest::newRow("pinned notice") << false << true;
+    QTest::newRow("pinned success") << false << true;
     QTest::newRow("failure") << true << false;
 }
 
-void TestNotificationQueue::keptToastsOutlastStartUpSteps()
+// Messages pass: never more than five, the newest on top, the oldest making
+// room whatever it says.
+void TestNotificationQueue::atMostFiveWhateverTheyTell()
 {
     QFETCH(bool, isError);
     QFETCH(bool, sticky);
-    const quint64 kept = m_queue->show(QStringLiteral("A sale was interrupted"), 8000, isError, sticky);
-    // Six start-up messages, each of its own work, within half a second.
-    const QStringList steps{"Fetching items", "Syncing", "Nothing to sync", "Loaded 1/2", "Loaded 2/2", "Loaded 2"};
+    const quint64 first = m_queue->show(QStringLiteral("The sale could not be held"), 8000, isError, sticky);
+    const QStringList steps{"Fetching items", "Syncing", "Nothing to sync", "Loaded 1/2"};
     for (const QString &step : steps) {
         m_queue->show(step, 2000, false);
         elapse(50ms);
     }
-    QVERIFY(m_queue->find(kept));
+    QVERIFY(m_queue->find(first));
+    m_queue->show(QStringLiteral("Loaded 2/2"), 2000, isError, sticky);
+    QVERIFY(!m_queue->find(first));
     QCOMPARE(m_queue->notifications().size(), NotificationQueue::kMaxNotifications);
-    QCOMPARE(messages().first(), QStringLiteral("Loaded 2"));
-
-    // Five kept toasts and one more: nothing kept makes room, not even for the newest.
-    for (int i = 0; i < 4; ++i)
-        m_queue->show(QStringLiteral("failed %1").arg(i), 8000, true, true);
-    m_queue->show(QStringLiteral("done"), 2000, false);
-    QVERIFY(m_queue->find(kept));
-    QCOMPARE(messages().first(), QStringLiteral("done"));
-    QCOMPARE(m_queue->notifications().size(), 6);
+    QCOMPARE(messages().first(), QStringLiteral("Loaded 2/2"));
 }
 
-// A notice whose subject has gone is taken away, pinned and failure cards too;
-// the toasts of other work, and those of none, stay.
-// A notice of how things stand (the till working offline) is neither a
-// success nor a failure, stays until withdrawn, and its next word takes its
-// place where it stands, pinned as it is, where a pinned failure would stay
-// beside the new one.
-void TestNotificationQueue::howThingsStandIsToldInOnePlace()
+// How a piece of work came out where nothing failed and nothing was done: a
+// calm word, neither green nor red, that passes like the others.
+void TestNotificationQueue::aCalmWordIsNeitherSuccessNorFailure()
 {
-    Notifier::Options standing;
-    standing.standing = true;
-    standing.sticky = true;
-    standing.isError = true; // not read
-    standing.work = QStringLiteral("working-offline");
-    const quint64 id = m_queue->show(QStringLiteral("Working offline."), standing);
-    const quint64 other = m_queue->show(QStringLiteral("Saved"), 2000, false);
+    Notifier::Options calm;
+    calm.calm = true;
+    calm.isError = true; // not read
+    calm.durationMs = 3000;
+    const quint64 id = m_queue->show(QStringLiteral("Nothing was synced"), calm);
     const NotificationItem *n = m_queue->find(id);
-    QVERIFY(n->isStanding && n->isSticky);
-    QVERIFY(!n->isError && !n->inProgress);
-
-    QCOMPARE(m_queue->show(QStringLiteral("Working offline. 1 sale is waiting."), standing), id);
-    QCOMPARE(messages(), (QStringList{"Saved", "Working offline. 1 sale is waiting."}));
-    elapse(60s);
-    QCOMPARE(messages(), QStringList{"Working offline. 1 sale is waiting."});
-    QVERIFY(!m_queue->find(other));
-
-    // Not a word of how things stand: a pinned failure of the same work stays beside it.
-    Notifier::Options failed;
-    failed.work = standing.work;
-    failed.sticky = true;
-    const quint64 failure = m_queue->show(QStringLiteral("Cannot sync."), failed);
-    QVERIFY(failure != id);
-    QVERIFY(m_queue->show(QStringLiteral("Still offline."), failed) != failure);
-    QCOMPARE(m_queue->withdraw(standing.work), 3);
+    QVERIFY(n->isCalm && !n->isError && !n->inProgress && !n->isSticky);
+    elapse(3100ms);
     QVERIFY(m_queue->isEmpty());
 }
 

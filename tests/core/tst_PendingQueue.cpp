@@ -408,7 +408,7 @@ void TestPendingQueue::retryOfAnEntryThatLeftIsNotPosted()
     env.store({sale});
     env.makeQueue();
     QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
-    // A card or a sticky "Retry" still holds the old record.
+    // A card, or the "Retry" of what stands about the sale, still holds the old record.
     const PendingRetryResult retry = QCoro::waitFor(env.queue->retryPendingTransaction(sale));
     QCOMPARE(int(retry.outcome), int(RetryOutcome::NotQueued));
     QCOMPARE(env.postedIds(), QStringList{QStringLiteral("1001")});
@@ -990,7 +990,8 @@ void TestPendingQueue::aSaleWhoseAnswerWasLostWaitsForTheCashier()
         QVERIFY2(env.notifier.lastShown().message.contains(
                      QStringLiteral("1 sale may already be on the server and waits for a check: see Pending Transactions.")),
                  qPrintable(env.notifier.lastShown().message));
-        QVERIFY(env.notifier.lastShown().options.isError);
+        // Nothing failed: said calmly, never in red.
+        QVERIFY(!env.notifier.lastShown().options.isError && env.notifier.lastShown().options.calm);
     }
     QCOMPARE(bookings(env).value(ids.first()), 1);
 

@@ -72,6 +72,14 @@ private:
         });
         QCoro::waitFor(m_service->fetchCustomers());
     }
+    // Forgets what was told, and closes what stands until closed, as the
+    // cashier would: each case starts with nothing told.
+    void forgetWhatWasTold()
+    {
+        for (const StandingItem &i : m_notifier.untilClosed().standingItems())
+            m_notifier.untilClosed().close(i.key);
+        m_notifier.clear();
+    }
     void selectFirst(const QString &id = QStringLiteral("CUST-1"))
     {
         QJsonArray rows;
@@ -89,7 +97,7 @@ private:
 void TestReceivePayment::init()
 {
     m_env = std::make_unique<ApiTestEnv>(ApiTestEnv::Setup{.sampleBackend = false, .clientSession = false});
-    m_notifier.clear();
+    forgetWhatWasTold();
     m_service = std::make_unique<ReceivePaymentService>(m_env->api, m_env->session, m_notifier);
 }
 
@@ -254,8 +262,7 @@ void TestReceivePayment::customerAnswers_data()
     QTest::newRow("417") << 417 << QByteArray("{}") << earlier << "Error fetching customers: Exception: Failed to fetch customers: 417";
     // Not the server's own answer: said in words, never by its body.
     QTest::newRow("500 without the server's answer")
-        << 500 << QByteArray("oops") << earlier
-        << "Error fetching customers: The server answered 500 Internal Server Error without its own answer.";
+        << 500 << QByteArray("oops") << earlier << "Error fetching customers: Exception: Failed to fetch customers: 500";
 }
 
 void TestReceivePayment::customerAnswers()
@@ -407,11 +414,12 @@ void TestReceivePayment::createCustomerFailures()
     m_env->server.onMethod("POST", "customer.create_customer", [](const FakeRequest &) { return FakeResponse::drop(); });
     QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Ann"), QStringLiteral("1"), QString())),
              ReceivePaymentService::CreateOutcome::Unsure);
-    QCOMPARE(m_notifier.messages().size(), 1);
-    QVERIFY2(m_notifier.firstMessage().startsWith("New customer Ann: The connection was lost before the server answered. "
-                                                  "The customer may have been recorded"),
-             qPrintable(m_notifier.firstMessage()));
-    QVERIFY(m_notifier.firstShown().options.isError && m_notifier.firstShown().options.sticky);
+    QVERIFY2(m_notifier.shown().isEmpty(), qPrintable(m_notifier.messages().join(u'|')));
+    QCOMPARE(m_notifier.stood().size(), 1);
+    QVERIFY2(m_notifier.stood().constFirst().startsWith("New customer Ann: The connection was lost before the server "
+                                                        "answered. The customer may have been recorded"),
+             qPrintable(m_notifier.stood().constFirst()));
+    QVERIFY(m_notifier.untilClosedTexts().contains(m_notifier.stood().constFirst()));
     QVERIFY(!m_service->isCreatingCustomer());
     QCOMPARE(m_env->server.requestsTo(QStringLiteral("customer.get_customer_details")).size(), lists + 1);
     m_notifier.clear();
@@ -486,18 +494,19 @@ void TestReceivePayment::timeoutsAndLostAnswers()
         {FakeResponse::raw("<html>", "text/html"), QStringLiteral("The server's answer could not be read.")},
     };
     for (const auto &[loss, cause] : losses) {
-        m_notifier.clear();
+        forgetWhatWasTold();
         selectFirst();
         m_service->setSelectedPaymentMode(QStringLiteral("Cash"));
         const QString party = m_service->selectedCustomer()->displayName();
         m_env->server.onMethod("POST", "payment_entry.recieve_payment", [loss](const FakeRequest &) { return loss; });
         const auto result = QCoro::waitFor(m_service->postPayment(Form{QString(), QStringLiteral("100"), {}, {}, {}}));
         QCOMPARE(result.outcome, ReceivePaymentService::PaymentOutcome::Unsure);
-        QCOMPARE(m_notifier.messages(),
-                 QStringList{QStringLiteral("Payment of UGX 100 from ") + party + QStringLiteral(": ") + cause
-                             + QStringLiteral(" The payment may have been recorded: check the customer's statement before "
-                                              "retrying.")});
-        QVERIFY(m_notifier.firstShown().options.isError && m_notifier.firstShown().options.sticky);
+        const QString told = QStringLiteral("Payment of UGX 100 from ") + party + QStringLiteral(": ") + cause
+            + QStringLiteral(" The payment may have been recorded: check the customer's statement before retrying.");
+        // It stands until the cashier has checked and closes it; nothing passes.
+        QVERIFY2(m_notifier.shown().isEmpty(), qPrintable(m_notifier.messages().join(u'|')));
+        QCOMPARE(m_notifier.stood(), QStringList{told});
+        QVERIFY(m_notifier.untilClosedTexts().contains(told));
         QVERIFY(!m_service->selectedCustomer());
         QVERIFY(!m_service->isProcessingPayment());
     }
@@ -578,13 +587,20 @@ void TestReceivePayment::answerAfterTheSheetClosed()
     QTRY_COMPARE(m_env->server.requestsTo(QStringLiteral("payment_entry.recieve_payment")).size(), 1);
     m_service.reset();
     gate.open();
-    QTRY_COMPARE_WITH_TIMEOUT(m_notifier.shown().size(), 1, 10000);
-    QCOMPARE(m_notifier.firstShown().options.isError, !recorded);
-    QCOMPARE(m_notifier.firstShown().options.sticky, !recorded); // a failure stays until it is closed
-    if (recorded)
-        QVERIFY2(m_notifier.firstMessage().startsWith(notice.arg(party)), qPrintable(m_notifier.firstMessage()));
-    else
-        QCOMPARE(m_notifier.firstMessage(), notice.arg(party));
+    // Booked or refused, it is told as it passes; perhaps booked, it stands
+    // until the cashier has checked and closes it.
+    const bool unsure = answer == QLatin1String("dropped");
+    QTRY_COMPARE_WITH_TIMEOUT(m_notifier.shown().size() + m_notifier.stood().size(), 1, 10000);
+    if (unsure) {
+        QCOMPARE(m_notifier.stood(), QStringList{notice.arg(party)});
+    } else {
+        QCOMPARE(m_notifier.firstShown().options.isError, !recorded);
+        QVERIFY(!m_notifier.firstShown().options.sticky);
+        if (recorded)
+            QVERIFY2(m_notifier.firstMessage().startsWith(notice.arg(party)), qPrintable(m_notifier.firstMessage()));
+        else
+            QCOMPARE(m_notifier.firstMessage(), notice.arg(party));
+    }
     QCOMPARE(state.find(id)->payments.size(), before + (recorded ? 1 : 0));
     using Outcome = ReceivePaymentService::PaymentOutcome;
     QCOMPARE(QCoro::waitFor(std::move(post)).outcome,
@@ -646,6 +662,7 @@ void TestReceivePayment::theShopsRefusalsAreTold()
         QVERIFY2(told.contains(reason.arg(id)), qPrintable(told));
         QVERIFY(m_notifier.firstShown().options.isError);
         QVERIFY(!told.contains(QStringLiteral("may have been recorded")));
+        QVERIFY2(m_notifier.stood().isEmpty(), qPrintable(m_notifier.stood().join(u'|')));
         return;
     }
     ApiTestEnv env;

@@ -247,9 +247,10 @@ void TestSalesRecordActions::transportFailureAndNoAddress()
     const ActionError dropped = QCoro::waitFor(env.actions->cancelInvoice(QStringLiteral("ACC-SINV-2026-10001")));
     QVERIFY(dropped);
     QVERIFY(!dropped->startsWith(QStringLiteral("Exception: "))); // the transport's own description
-    // Perhaps done: told naming the void, never as an error of it, until it is closed.
-    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Void of invoice ACC-SINV-2026-10001: ") + *dropped});
-    QVERIFY(env.notifier.firstShown().options.sticky);
+    // Perhaps done: told naming the void, never as an error of it, standing
+    // until the cashier closes it.
+    QVERIFY(env.notifier.messages().isEmpty());
+    QCOMPARE(env.notifier.untilClosedTexts(), QStringList{QStringLiteral("Void of invoice ACC-SINV-2026-10001: ") + *dropped});
 
     env.notifier.clear();
     env.session.base.clear();

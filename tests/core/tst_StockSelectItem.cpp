@@ -59,8 +59,17 @@ ApiReply reply(int status, const QByteArray &body, ApiError error = ApiError::No
     r.json = QJsonDocument::fromJson(body, &pe);
     r.isJson = pe.error == QJsonParseError::NoError;
     r.error = error;
-    if (error == ApiError::None && status != 200)
+    // As the client says it: a gateway's answer, or the server's own refusal.
+    const bool serversOwn = r.isJson && r.json.isObject();
+    if (error == ApiError::None && (status == 502 || status == 504 || (status >= 500 && status != 503 && !serversOwn))) {
+        r.error = ApiError::Gateway;
+        r.errorMessage = status == 502 || status == 504
+            ? QStringLiteral("The server's gateway answered %1.").arg(ApiClient::statusWords(status))
+            : QStringLiteral("The server answered %1 without its own answer.").arg(ApiClient::statusWords(status));
+        r.isJson = false;
+    } else if (error == ApiError::None && status != 200) {
         r.error = ApiError::HttpStatus;
+    }
     if (error == ApiError::None && status == 200 && !r.isJson) {
         r.error = ApiError::NotJson;
         r.errorMessage = apiErrorText(ApiError::NotJson);
@@ -386,7 +395,12 @@ void TestStockSelectItem::requestAnswer_data()
                                        << "Exception: Failed to create request";
     QTest::newRow("a number in place of the text") << 200 << QByteArray(R"({"message":{"status":"error","message":-1}})")
                                                    << none << false << "Exception: Failed to create request";
-    QTest::newRow("500") << 500 << QByteArray() << none << false << "Exception: Server error: 500";
+    QTest::newRow("500 with the server's own error") << 500 << QByteArray(R"({"exc_type":"ValidationError"})") << none
+                                                     << false << "Exception: Server error: 500";
+    QTest::newRow("500 without the server's answer")
+        << 500 << QByteArray() << none << false
+        << "The request may have been recorded already: check the material requests before sending it again. The "
+           "server answered 500 Internal Server Error without its own answer.";
     // No answer read: what matters first (it may be made), then why.
     QTest::newRow("not json") << 200 << QByteArray("<html>") << none << false
                               << "The request may have been recorded already: check the material requests before sending it "
@@ -476,8 +490,19 @@ void TestStockSelectItem::transferAnswer_data()
                                       << "Not permitted" << 8000;
     QTest::newRow("417 without message") << 417 << QByteArray(R"({"exc_type":"ValidationError"})") << none << false
                                          << "Server error: 417" << 8000;
-    QTest::newRow("500 empty") << 500 << QByteArray() << none << false << "Server error: 500" << 8000;
-    QTest::newRow("502 not json") << 502 << QByteArray("Bad Gateway") << none << false << "Bad Gateway" << 8000;
+    QTest::newRow("500 with the server's own error") << 500 << QByteArray(R"({"exc_type":"ValidationError"})") << none
+                                                     << false << "Server error: 500" << 8000;
+    QTest::newRow("503 page") << 503 << QByteArray("<html>Service Unavailable</html>") << none << false
+                              << "Server error: 503" << 8000;
+    // Not the server's own answer: it may have made the transfer; the page is never shown.
+    QTest::newRow("500 empty") << 500 << QByteArray() << none << false
+                               << "The transfer may have been recorded already: check the material transfers before "
+                                  "sending it again. The server answered 500 Internal Server Error without its own answer."
+                               << 8000;
+    QTest::newRow("502 not json") << 502 << QByteArray("Bad Gateway") << none << false
+                                  << "The transfer may have been recorded already: check the material transfers before "
+                                     "sending it again. The server's gateway answered 502 Bad Gateway."
+                                  << 8000;
     QTest::newRow("200 not json") << 200 << QByteArray("<html>") << none << false
                                   << "The transfer may have been recorded already: check the material transfers before "
                                      "sending it again. The server's answer could not be read."

@@ -119,7 +119,11 @@ void TestSupplierPayment::repliesWithoutJudging()
     list.httpStatus = 200;
     list.isJson = true;
     list.json = QJsonDocument(QJsonArray{1});
-    QCOMPARE(readPaymentReply(list, false).error, QStringLiteral("Network error. Please check your connection."));
+    // The server answered 200, with nothing that says what it did: not a
+    // network error, and the payment may have been booked.
+    const Verdict listed = readPaymentReply(list, false);
+    QCOMPARE(listed.error, QString::fromLatin1(kAnswerUnreadable));
+    QVERIFY(listed.mayBeRecorded && !listed.success);
 
     ApiReply timeout;
     timeout.error = ApiError::Timeout;

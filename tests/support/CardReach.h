@@ -2,11 +2,9 @@
 
 #include "PaintedText.h"
 #include "UnderNotice.h"
-#include "core/platform/Clock.h"
+#include "core/platform/Notifier.h"
 #include "ui/app/MainWindow.h"
-#include "ui/shell/CustomNotification.h"
-#include "ui/shell/NotificationCard.h"
-#include "ui/shell/NotificationOverlay.h"
+#include "ui/shell/StatusLine.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -19,22 +17,57 @@
 #include <QTest>
 #include <QWheelEvent>
 
-// Sizes `window` for `display` and pins over it the tallest notice the till
-// shows (a queued sale's lost answer); gives that notice's card, or null when
-// the window did not take its size or the notice did not show.
-inline NotificationCard *pinTallestNotice(QWidget *window, const Clock &clock, const QSize &display)
+// Keeps a widget laid along the bottom edge of a window without a layout of
+// its own, as the program's window lays its status line.
+class AlongTheBottom : public QObject
 {
-    NotificationOverlay *overlay = NotificationOverlay::install(window, clock);
+public:
+    AlongTheBottom(QWidget *line, QWidget *window)
+        : QObject(line)
+        , m_line(line)
+    {
+        window->installEventFilter(this);
+        place(window);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            place(static_cast<QWidget *>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void place(QWidget *window)
+    {
+        m_line->setGeometry(0, window->height() - m_line->height(), window->width(), m_line->height());
+        m_line->raise();
+    }
+    QWidget *m_line;
+};
+
+// Sizes `window` for `display`, lays the program's status line along its
+// bottom and has the tallest notice the till shows stand in it (a sale the
+// server accepted whose sending this computer could not record); gives the
+// line, or null when the window did not take its size.
+inline StatusLine *standTallestNotice(QWidget *window, Notifier &notifier, const QSize &display)
+{
+    auto *line = new StatusLine(notifier.standing(), window);
+    new AlongTheBottom(line, window);
+    line->show();
     window->resize(MainWindow::windowPixelsFor(display));
     if (!QTest::qWaitFor([&] { return window->size() == MainWindow::windowPixelsFor(display); }))
         return nullptr;
-    const quint64 notice = CustomNotification::show(
-        window,
-        QStringLiteral("No answer came for the queued sale 1768467600999: The connection closed before the server "
-                       "answered. The invoice may have been recorded: check the sales records before retrying. It "
-                       "stays in the pending transactions."),
-        4000, true, true);
-    return overlay->card(notice);
+    notifier.untilClosed().add(QStringLiteral(
+        "Sale for Walk-in Customer, UGX 35,100, queued 17/12/2026 13:31: the server accepted it, but this computer "
+        "could not record that it was sent, so the sync stopped. It waits in Pending Transactions as a sale to "
+        "check: find it in the sales records, then delete it there."));
+    return line;
+}
+
+// Where `w` stands in the window's coordinates.
+inline QRect areaIn(const QWidget *w, const QWidget *window)
+{
+    return {w->mapTo(window, QPoint(0, 0)), w->size()};
 }
 
 // Scrolls `list` from its top to its end with the mouse wheel, as a cashier

@@ -741,6 +741,27 @@ inline QList<RecordingNotifier::Shown> noticesAbout(const Env &env, const QStrin
     return out;
 }
 
+// What the cashier was told of a write: a message that passed, or one that
+// came to stand until the cashier closes it (a write that may have been
+// recorded), in the order told.
+struct Told
+{
+    QString message;
+    bool isError = false;
+    bool stands = false;
+};
+inline QList<Told> toldAbout(const Env &env, const QString &what)
+{
+    QList<Told> out;
+    for (const RecordingNotifier::Shown &s : env.notifier.shown())
+        if (s.message.contains(what))
+            out.append({s.message, s.options.isError, false});
+    for (const QString &text : env.notifier.stood())
+        if (text.contains(what))
+            out.append({text, false, true});
+    return out;
+}
+
 
 } // namespace
 

@@ -733,7 +733,7 @@ void TestCustomerBalancesDialog::unconfirmedPaymentsAreTold()
     QCOMPARE(env.notifier.messages().last(),
              QStringLiteral("Payment of UGX 2,500 from Zed Kiosk: Exception: Failed to process payment: "
                             "Payment could not be booked"));
-    QVERIFY(env.notifier.lastShown().options.sticky);
+    QVERIFY(env.notifier.lastShown().options.isError && !env.notifier.lastShown().options.sticky);
 }
 
 void TestCustomerBalancesDialog::reprintsAPaymentReceipt()

@@ -186,7 +186,8 @@ void TestExcessCashDialogs::closingDuringAPostStillTellsTheOutcome()
     gate.open();
     QTRY_COMPARE_WITH_TIMEOUT(messages().size(), 1, 10000);
     QCOMPARE(m_env->notifier.firstShown().options.isError, refused);
-    QCOMPARE(m_env->notifier.firstShown().options.sticky, refused);
+    // Either passes: a refusal long enough to read.
+    QVERIFY(!m_env->notifier.firstShown().options.sticky);
     if (refused) {
         QCOMPARE(lastMessage(), QStringLiteral("Excess cash of UGX 300.25 for 10 Jan 2026: Period is closed"));
         QCOMPARE(posted, 0);
@@ -263,13 +264,15 @@ void TestExcessCashDialogs::silentServerEndsThePost()
     // closed; the dialog does not stay to post it twice, and the opener's
     // figures reload.
     QTRY_VERIFY(task.isReady());
-    QCOMPARE(messages().size(), 1);
-    QVERIFY2(messages().constFirst().startsWith(QStringLiteral("Excess cash of UGX 700 for "))
-                 && messages().constFirst().endsWith(QStringLiteral(": The server did not answer in time. The excess cash may "
-                                                                    "have been recorded: check the excess-cash entries before "
-                                                                    "retrying.")),
-             qPrintable(messages().constFirst()));
-    QVERIFY(m_env->notifier.shown().first().options.isError && m_env->notifier.shown().first().options.sticky);
+    QVERIFY2(messages().isEmpty(), qPrintable(messages().join(u'|')));
+    const QStringList stood = m_env->notifier.stood();
+    QCOMPARE(stood.size(), 1);
+    QVERIFY2(stood.constFirst().startsWith(QStringLiteral("Excess cash of UGX 700 for "))
+                 && stood.constFirst().endsWith(QStringLiteral(": The server did not answer in time. The excess cash may "
+                                                               "have been recorded: check the excess-cash entries before "
+                                                               "retrying.")),
+             qPrintable(stood.constFirst()));
+    QVERIFY(m_env->notifier.untilClosedTexts().contains(stood.constFirst()));
     QCOMPARE(posted, 1);
     QCOMPARE(m_env->server.requestsTo(kPost).size(), 1);
 }

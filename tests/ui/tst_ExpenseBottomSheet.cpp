@@ -456,7 +456,8 @@ void TestExpenseBottomSheet::refusedPostKeepsTheLines()
     QCOMPARE(m_env->notifier.shown().size(), 1);
     const auto shown = m_env->notifier.firstShown();
     QVERIFY2(shown.message.startsWith(message), qPrintable(shown.message));
-    QVERIFY(shown.options.sticky && shown.options.isError);
+    // A refusal passes, long enough to read; the claim stays in the form.
+    QVERIFY(!shown.options.sticky && shown.options.isError);
     QCOMPARE(add->expenseItems().size(), 1);
     QCOMPARE(add->postingDate(), QStringLiteral("2026-01-10"));
     QVERIFY(!child<QDialog>(m_window.get(), QStringLiteral("ExpensePrintPrompt")));
@@ -505,7 +506,7 @@ void TestExpenseBottomSheet::replyAfterCloseIsStillTold()
     const QString claim = QStringLiteral("Expense claim %1 of UGX 1,750.50").arg(reference);
     if (refused) {
         QCOMPARE(shown.message, claim + QStringLiteral(": Failed to submit expenses: Period closed"));
-        QVERIFY(shown.options.isError && shown.options.sticky);
+        QVERIFY(shown.options.isError && !shown.options.sticky);
     } else {
         const QJsonArray claims = SampleExpenses::of(*m_env->backend).claims;
         const QString number = claims.last().toObject().value("name").toString();
@@ -640,13 +641,14 @@ void TestExpenseBottomSheet::silentServerEndsEverySpinner()
     QVERIFY(m_sheet->isSubmitting());
     QVERIFY(!add->submitButton()->isEnabled());
     QTRY_VERIFY(!m_sheet->isSubmitting());
-    // Told once, naming the claim, until it is closed.
-    const QString told = messages().value(0);
+    // Told once, naming the claim, standing until the cashier closes it.
+    QCOMPARE(m_env->notifier.stood().size(), 1);
+    const QString told = m_env->notifier.stood().value(0);
     QVERIFY2(told.startsWith(QStringLiteral("Expense claim EXP-"))
                  && told.endsWith(QStringLiteral(" of UGX 100: The server did not answer in time. The claim may have been "
                                                  "recorded: check the posted expenses before retrying.")),
              qPrintable(told));
-    QVERIFY(m_env->notifier.shown().first().options.sticky);
+    QVERIFY(m_env->notifier.untilClosedTexts().contains(told));
     // The claim may be on the server: its lines go, so that nothing sends it twice.
     QVERIFY(add->expenseItems().isEmpty());
     QVERIFY(!add->submitButton());

@@ -1,5 +1,6 @@
 // The inventory overview on screen: role-gated header, cards, filter chip,
 // paging, the detail panel and the dialogs it opens.
+#include "CardReach.h"
 #include "TestDisplays.h"
 #include "UnderNotice.h"
 #include "SampleCatalogue.h"
@@ -24,7 +25,6 @@
 #include "ui/shell/NotificationOverlay.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FigureLabel.h"
-#include "ui/widgets/NoticeRoom.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -192,8 +192,8 @@ private Q_SLOTS:
     void emptyCatalogueShowsEmptyStates();
     void escapeClosesLikeAClickOutside_data();
     void escapeClosesLikeAClickOutside();
-    void pinnedNoticeMakesTheDialogSmaller_data();
-    void pinnedNoticeMakesTheDialogSmaller();
+    void theDialogKeepsItsPlaceWhileSomethingStands_data();
+    void theDialogKeepsItsPlaceWhileSomethingStands();
 };
 
 void TestInventoryDialog::headerFollowsTheRole_data()
@@ -703,29 +703,20 @@ void TestInventoryDialog::escapeClosesLikeAClickOutside()
     QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
 }
 
-void TestInventoryDialog::pinnedNoticeMakesTheDialogSmaller_data()
+void TestInventoryDialog::theDialogKeepsItsPlaceWhileSomethingStands_data()
 {
-    QTest::addColumn<QSize>("display");
-    QTest::addColumn<bool>("pinnedFirst"); // the notice stands before the dialog opens
-    for (const auto &[name, size] : {std::pair{"1024 x 700", QSize(1024, 700)}, std::pair{"1600 x 1000", QSize(1600, 1000)}}) {
-        QTest::addRow("%s, pinned while open", name) << size << false;
-        QTest::addRow("%s, opened under a pinned notice", name) << size << true;
-    }
+    addDisplayRows();
 }
 
-// A notice pinned over the inventory stands above the dialog's card, and the
-// card gives it room by growing shorter, never by moving down: its bottom,
-// with the list and the close button, stays inside the window. When the
-// notice goes, the card gets its height back.
-void TestInventoryDialog::pinnedNoticeMakesTheDialogSmaller()
+// The inventory over a window whose line tells what stands: the card stands
+// inside the window above the line, and keeps its place and size while
+// notices come and go there; what it holds stays inside it.
+void TestInventoryDialog::theDialogKeepsItsPlaceWhileSomethingStands()
 {
     QFETCH(QSize, display);
-    QFETCH(bool, pinnedFirst);
     Fixture f(QStringLiteral("Admin"), numbered(30, 5));
-    NotificationOverlay *overlay = NotificationOverlay::install(&f.window, f.env.clock);
-    const QSize window = MainWindow::windowPixelsFor(display);
-    f.window.resize(window);
-    QTRY_COMPARE(f.window.size(), window);
+    StatusLine *line = standTallestNotice(&f.window, f.env.notifier, display);
+    QVERIFY(line);
     QTRY_VERIFY(f.loaded());
     const auto opened = [&] {
         const auto *opening = f.dialog->findChild<QVariantAnimation *>();
@@ -733,78 +724,29 @@ void TestInventoryDialog::pinnedNoticeMakesTheDialogSmaller()
     };
     QTRY_VERIFY(opened());
     QFrame *card = f.dialog->card();
-    const int full = window.height() * 90 / 100;
-    QTRY_VERIFY(std::abs(card->height() - full) <= 1);
-    const auto inWindow = [&](const QWidget *w) { return QRect(w->mapTo(&f.window, QPoint(0, 0)), w->size()); };
-    // Centred in the window.
-    const int top = (window.height() - full) / 2;
-    QTRY_VERIFY(std::abs(inWindow(card).top() - top) <= 1);
-
-    // Opened under the notice, at every step of the card's growing, as soon
-    // as the dialog has sized its card (this runs after the dialog's own
-    // step): the card's height then, while the room is made.
-    QVariantAnimation *opening = f.dialog->findChild<QVariantAnimation *>();
-    QVERIFY(opening);
-    QList<int> heightsUnderTheNotice;
-    QObject stepWatch;
-    QObject::connect(opening, &QVariantAnimation::valueChanged, &stepWatch, [&] {
-        if (NoticeRoom::height(f.dialog.get()) > 0)
-            heightsUnderTheNotice.append(card->height());
-    });
-    if (pinnedFirst)
-        f.dialog->hide();
-    const quint64 id = CustomNotification::show(
-        &f.window,
-        QStringLiteral("Sale for Walk-in Customer, UGX 22,800, held 16/12/2026 04:22: The connection closed before "
-                       "the server answered. The invoice may have been recorded: check the sales records before "
-                       "retrying. It was kept in Held sales."),
-        4000, true, true);
-    NotificationCard *notice = overlay->card(id);
-    QVERIFY(notice);
-    if (pinnedFirst) {
-        QTest::qWait(50);
-        f.dialog->open();
-    }
-    QTRY_VERIFY(NoticeRoom::height(f.dialog.get()) > 0);
-    const auto where = [&] {
-        return QStringLiteral("card %1..%2 in a window %3 high, notice ends at %4")
-            .arg(inWindow(card).top())
-            .arg(inWindow(card).bottom())
-            .arg(f.window.height())
-            .arg(notice->target().bottom());
-    };
-    const auto roomMade = [&] {
-        const QRect r = inWindow(card);
-        // Its bottom edge shows, with some of the barrier below it.
-        return r.top() > notice->target().bottom() && r.bottom() + 8 < f.window.height() && r.height() < full;
-    };
-    QTRY_VERIFY2(roomMade(), qPrintable(where()));
-    // It stays so once the opening has run its course.
-    QTRY_VERIFY(opened());
-    QTRY_VERIFY2(roomMade(), qPrintable(where()));
-    // Each step of the opening held the card at once to the room left, never
-    // taller until a later layout pass (its bottom past the window's).
-    if (pinnedFirst) {
-        QVERIFY(!heightsUnderTheNotice.isEmpty());
-        const int held = card->height();
-        for (int h : std::as_const(heightsUnderTheNotice))
-            QVERIFY2(h <= held, qPrintable(QStringLiteral("a step left the card %1 high, the room holds %2").arg(h).arg(held)));
-    }
+    const QRect lineArea = areaIn(line, &f.window);
+    const QRect placed = areaIn(card, &f.window);
+    QVERIFY2(f.window.rect().contains(placed) && placed.bottom() < lineArea.top(),
+             qPrintable(QStringLiteral("card %1..%2, line from %3").arg(placed.top()).arg(placed.bottom()).arg(lineArea.top())));
+    for (int i = 0; i < 3; ++i)
+        f.env.notifier.untilClosed().add(QStringLiteral("Transfer of %1 Ltr: it may have been recorded.").arg(i + 2));
+    QCoreApplication::processEvents();
+    QCOMPARE(areaIn(card, &f.window), placed);
+    for (const StandingItem &i : f.env.notifier.standing().items())
+        f.env.notifier.standing().close(i.key);
+    QCoreApplication::processEvents();
+    QCOMPARE(areaIn(card, &f.window), placed);
     // What the card holds shows inside it: the search, the list, the close button.
     for (QWidget *w : {f.find<QWidget>(QStringLiteral("InventorySearch")), static_cast<QWidget *>(f.page()->listView())}) {
         QVERIFY(w && w->isVisible());
         const QRect shown = shownIn(w, &f.window);
-        QVERIFY2(!shown.isEmpty() && inWindow(card).contains(shown), qPrintable(w->objectName()));
+        QVERIFY2(!shown.isEmpty() && placed.contains(shown), qPrintable(w->objectName()));
     }
     for (QAbstractButton *b : f.dialog->findChildren<QAbstractButton *>()) {
         const QRect shown = shownIn(b, &f.window);
         if (b->isVisible() && !shown.isEmpty()) // not scrolled out of sight
-            QVERIFY2(inWindow(card).contains(shown), qPrintable(b->objectName()));
+            QVERIFY2(placed.contains(shown), qPrintable(b->objectName()));
     }
-
-    overlay->queue().remove(id);
-    QTRY_VERIFY(std::abs(card->height() - full) <= 1);
-    QTRY_VERIFY(std::abs(inWindow(card).top() - top) <= 1);
 }
 
 QTEST_MAIN(TestInventoryDialog)

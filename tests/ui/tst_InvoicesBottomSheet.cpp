@@ -239,19 +239,18 @@ public:
     }
 };
 
-// The change on invoice `name` is told once, in a notice that stays, as one
-// that may have been recorded; none of the notices about it calls it failed.
+// The change on invoice `name` is told once, standing until the cashier closes
+// it, as one that may have been recorded; nothing that passes names it, and
+// nothing calls it failed.
 void expectToldOnceAsPerhapsRecorded(const Env &env, const QString &name)
 {
-    QTRY_VERIFY(!env.notifier.messages().filter(name).isEmpty());
-    const QStringList aboutIt = env.notifier.messages().filter(name);
+    QTRY_VERIFY(!env.notifier.stood().filter(name).isEmpty());
+    const QStringList aboutIt = env.notifier.stood().filter(name);
     QCOMPARE(aboutIt.size(), 1);
     QVERIFY2(aboutIt.first().contains(QStringLiteral("may have been recorded")), qPrintable(aboutIt.first()));
-    for (const QString &told : env.notifier.messages())
+    QVERIFY2(env.notifier.messages().filter(name).isEmpty(), qPrintable(env.notifier.messages().join(u'|')));
+    for (const QString &told : env.notifier.messages() + env.notifier.stood())
         QVERIFY2(!told.contains(QStringLiteral("failed"), Qt::CaseInsensitive), qPrintable(told));
-    for (const RecordingNotifier::Shown &shown : env.notifier.shown())
-        if (shown.message.contains(name))
-            QVERIFY(shown.options.sticky);
 }
 
 } // namespace
@@ -1069,9 +1068,17 @@ void TestInvoicesBottomSheet::paymentFailureAfterTheDialogClosedIsTold()
     if (timesOut)
         env.sheet.reset();
     QTRY_COMPARE(env.requestsTo(QStringLiteral("payment_entry.create_payment")), 1);
-    QTRY_COMPARE(env.notifier.messages(), QStringList{told});
-    QVERIFY(env.notifier.firstShown().options.isError);
-    QVERIFY(env.notifier.firstShown().options.sticky);
+    if (timesOut) {
+        // Perhaps booked: it stands until the cashier has checked and closes it.
+        QTRY_COMPARE(env.notifier.stood(), QStringList{told});
+        QVERIFY(env.notifier.messages().isEmpty());
+    } else {
+        // Refused: it passes, long enough to read.
+        QTRY_COMPARE(env.notifier.messages(), QStringList{told});
+        QVERIFY(env.notifier.firstShown().options.isError);
+        QVERIFY(!env.notifier.firstShown().options.sticky);
+        QVERIFY(env.notifier.stood().isEmpty());
+    }
 }
 
 void TestInvoicesBottomSheet::narrowCardsStillTellInvoicesApart_data()

@@ -1,3 +1,4 @@
+#include "CardReach.h"
 #include "Animations.h"
 #include "AppTestEnv.h"
 #include "TestDisplays.h"
@@ -86,8 +87,8 @@ private Q_SLOTS:
     void sortTitles();
     void rowsExpandOnlyWithSeveralUsers();
     void popupOpensAndClosesOnOutsideClick();
-    void pinnedNoticeLeavesRatesAndAmountsInSight_data();
-    void pinnedNoticeLeavesRatesAndAmountsInSight();
+    void whatStandsLeavesRatesAndAmountsInSight_data();
+    void whatStandsLeavesRatesAndAmountsInSight();
 };
 
 void TestItemwiseSalesReport::filterBarAndBodies_data()
@@ -245,36 +246,30 @@ void TestItemwiseSalesReport::popupOpensAndClosesOnOutsideClick()
     QTRY_VERIFY(!popup);
 }
 
-void TestItemwiseSalesReport::pinnedNoticeLeavesRatesAndAmountsInSight_data()
+void TestItemwiseSalesReport::whatStandsLeavesRatesAndAmountsInSight_data()
 {
     addDisplayRows();
 }
 
-// With a notice pinned over the window the report's card stands below it:
-// the rates and amounts at its right, its close button and the column titles
-// are in sight, and a click on the "Amount" title sorts instead of landing on
-// the notice.
-void TestItemwiseSalesReport::pinnedNoticeLeavesRatesAndAmountsInSight()
+// With what stands told along the window's bottom the report's card stands
+// above it: the rates and amounts at its right, its close button and the
+// column titles are in sight, and a click on the "Amount" title sorts
+// instead of landing on the line.
+void TestItemwiseSalesReport::whatStandsLeavesRatesAndAmountsInSight()
 {
     QFETCH(QSize, display);
     QWidget window;
-    window.resize(MainWindow::windowPixelsFor(display));
+    AppTestEnv env;
+    StatusLine *line = standTallestNotice(&window, env.notifier, display);
+    QVERIFY(line);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    AppTestEnv env;
-    NotificationOverlay *overlay = NotificationOverlay::install(&window, env.clock);
-    const quint64 id = CustomNotification::show(
-        &window,
-        QStringLiteral("A sale was interrupted while it was being posted: Walk-in Customer, UGX 22,800. It is in "
-                       "Held sales (the Load button) and may have been recorded."),
-        4000, true, true);
+    const QRect noticeArea = areaIn(line, &window);
     QCoro::Task<> task = showItemwiseReportPopup(&window, env.ctx, sampleUsers(), kEnd, sampleInvoices(), true, kStart);
     QPointer<ItemwiseReportPopup> popup = window.findChild<ItemwiseReportPopup *>();
     QVERIFY(popup);
     QTRY_VERIFY(!Animations::running(popup)); // opened
-    NotificationCard *notice = overlay->card(id);
-    QVERIFY(notice);
-    QTRY_COMPARE(widgetsUnder(popup, &window, notice->target()), QStringList());
+    QTRY_COMPARE(widgetsUnder(popup, &window, noticeArea), QStringList());
     // The card, its figures included, stands whole in the window.
     QVERIFY(window.rect().contains(shownIn(popup->card(), &window)));
     // Each row, its rate and amount at its right end, lies clear of the notice.
@@ -282,7 +277,7 @@ void TestItemwiseSalesReport::pinnedNoticeLeavesRatesAndAmountsInSight()
     for (int row = 0; row < rows->model()->rowCount(); ++row) {
         const QRect r = rows->visualRect(rows->model()->index(row, 0));
         QVERIFY(r.right() >= rows->viewport()->width() - 2);
-        QVERIFY(!notice->target().intersects(QRect(rows->viewport()->mapTo(&window, r.topLeft()), r.size())));
+        QVERIFY(!noticeArea.intersects(QRect(rows->viewport()->mapTo(&window, r.topLeft()), r.size())));
     }
 
     ItemwiseSortBar *bar = popup->content()->sortBar();

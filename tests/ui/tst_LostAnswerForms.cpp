@@ -58,6 +58,7 @@ QStringList readable(const Env &env, qsizetype from, const QWidget *screen)
     QStringList out;
     for (const RecordingNotifier::Shown &s : env.notifier.shown().mid(from))
         out << s.message;
+    out << env.notifier.stood();
     if (screen)
         for (const QLabel *label : screen->findChildren<QLabel *>())
             if (label->isVisible())
@@ -141,7 +142,7 @@ void TestLostAnswerForms::checkAnswerLost(Write write, Loss loss)
     const std::optional<Started> started = start(write, env);
     QVERIFY2(started, "the write did not start");
     QVERIFY(started->armed);
-    QTRY_VERIFY_WITH_TIMEOUT(!noticesAbout(env, started->what).isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!toldAbout(env, started->what).isEmpty(), 15000);
 
     // Booked once, by the shop's own route.
     QCOMPARE(env.server.requestsTo(function).size(), 1);
@@ -156,15 +157,15 @@ void TestLostAnswerForms::checkAnswerLost(Write write, Loss loss)
     // Nothing is left to send it again.
     QTRY_VERIFY_WITH_TIMEOUT(!started->armed(), 5000);
 
-    // Told once, naming it, that it may have been recorded; the notice stays
-    // until it is closed, and nothing calls it failed or done.
+    // Told once, naming it, that it may have been recorded; it stands until
+    // the cashier closes it, and nothing calls it failed or done.
     QTest::qWait(50);
-    const QList<RecordingNotifier::Shown> told = noticesAbout(env, started->what);
+    const QList<Told> told = toldAbout(env, started->what);
     QCOMPARE(told.size(), 1);
-    const RecordingNotifier::Shown &notice = told.constFirst();
+    const Told &notice = told.constFirst();
     QVERIFY2(notice.message.startsWith(started->what + QStringLiteral(": ")), qPrintable(notice.message));
     QVERIFY2(notice.message.contains(QStringLiteral("may ")), qPrintable(notice.message));
-    QVERIFY(notice.options.isError && notice.options.sticky);
+    QVERIFY(notice.stands);
     if (write == Write::Transfer) // what matters first, the cause after it
         QVERIFY2(notice.message.startsWith(started->what + QStringLiteral(": The transfer may have been recorded already")),
                  qPrintable(notice.message));
@@ -174,7 +175,7 @@ void TestLostAnswerForms::checkAnswerLost(Write write, Loss loss)
         QVERIFY2(notice.message.contains(QStringLiteral("gateway answered ") + status), qPrintable(notice.message));
     }
     for (const RecordingNotifier::Shown &other : env.notifier.shown())
-        QVERIFY2(other.message == notice.message || !other.options.isError, qPrintable(other.message));
+        QVERIFY2(!other.options.isError, qPrintable(other.message));
     for (const QString &text : readable(env, noticesBefore, started->screen)) {
         QVERIFY2(!hasMarkup(text), qPrintable(text));
         for (const char *word : {"fail", "error", "success", "was recorded"})

@@ -201,6 +201,7 @@ void TestNewPurchaseScreen::quantityTypedKeyByKey()
 
 void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted_data()
 {
+    QTest::addColumn<bool>("rate"); // the rate field, else the quantity field
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("pasted"); // put in at once, else key by key
     QTest::addColumn<QString>("shown");
@@ -208,23 +209,29 @@ void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted_data()
 
     // Fractions are quantities here, written as plain decimals; a key or a
     // paste that would leave another text in the field is refused.
-    QTest::newRow("2.5 typed") << "2.5" << false << "2.5" << 2.5;
-    QTest::newRow("2.5 pasted") << "2.5" << true << "2.5" << 2.5;
-    QTest::newRow(".5 typed") << ".5" << false << ".5" << 0.5;
-    QTest::newRow("2,5 typed") << "2,5" << false << "25" << 25.0;
-    QTest::newRow("2,5 pasted") << "2,5" << true << "1" << 1.0;
-    QTest::newRow("1e3 typed") << "1e3" << false << "13" << 13.0;
-    QTest::newRow("1e3 pasted") << "1e3" << true << "1" << 1.0;
-    QTest::newRow("-4 typed") << "-4" << false << "4" << 4.0;
+    QTest::newRow("quantity, 2.5 typed") << false << "2.5" << false << "2.5" << 2.5;
+    QTest::newRow("quantity, 2.5 pasted") << false << "2.5" << true << "2.5" << 2.5;
+    QTest::newRow("quantity, .5 typed") << false << ".5" << false << ".5" << 0.5;
+    QTest::newRow("quantity, 2,5 typed") << false << "2,5" << false << "25" << 25.0;
+    QTest::newRow("quantity, 2,5 pasted") << false << "2,5" << true << "1" << 1.0;
+    QTest::newRow("quantity, 1e3 typed") << false << "1e3" << false << "13" << 13.0;
+    QTest::newRow("quantity, 1e3 pasted") << false << "1e3" << true << "1" << 1.0;
+    QTest::newRow("quantity, -4 typed") << false << "-4" << false << "4" << 4.0;
     // More digits than a line keeps: the sixteenth is refused.
-    QTest::newRow("0.1000000000000000001 typed") << "0.1000000000000000001" << false << "0.100000000000000" << 0.1;
-    QTest::newRow("12345678901234567 pasted") << "12345678901234567" << true << "1" << 1.0;
+    QTest::newRow("quantity, 0.1000000000000000001 typed") << false << "0.1000000000000000001" << false << "0.100000000000000" << 0.1;
+    QTest::newRow("quantity, 12345678901234567 pasted") << false << "12345678901234567" << true << "1" << 1.0;
+    // The rate likewise: the field never shows a figure the line does not hold.
+    QTest::newRow("rate, 2,5 typed") << true << "2,5" << false << "25" << 25.0;
+    QTest::newRow("rate, 2,5 pasted") << true << "2,5" << true << "500" << 500.0;
+    QTest::newRow("rate, 1e3 typed") << true << "1e3" << false << "13" << 13.0;
+    QTest::newRow("rate, 2.5 typed") << true << "2.5" << false << "2.5" << 2.5;
 }
 
-// What the quantity field shows is what the line holds, its amount counts and
-// the shop is sent, to the last digit.
+// What the quantity and rate fields show is what the line holds, its amount
+// counts and the shop is sent, to the last digit.
 void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted()
 {
+    QFETCH(bool, rate);
     QFETCH(QString, typed);
     QFETCH(bool, pasted);
     QFETCH(QString, shown);
@@ -236,18 +243,18 @@ void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted()
     f.toItemsStep();
     PurchaseLineEditor *e = f.addLine();
     QVERIFY(e);
-    QLineEdit *qty = e->quantityField();
-    qty->setFocus();
-    qty->selectAll();
+    QLineEdit *field = rate ? e->rateField() : e->quantityField();
+    field->setFocus();
+    field->selectAll();
     if (pasted) {
         QGuiApplication::clipboard()->setText(typed);
-        QTest::keySequence(qty, QKeySequence::Paste);
+        QTest::keySequence(field, QKeySequence::Paste);
     } else {
-        QTest::keyClicks(qty, typed);
+        QTest::keyClicks(field, typed);
     }
-    QCOMPARE(qty->text(), shown);
-    QCOMPARE(f.screen->lines().line(0).qty, posted);
-    QCOMPARE(f.screen->lines().line(0).amount, posted * 500);
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(rate ? f.screen->lines().line(0).rate : f.screen->lines().line(0).qty, posted);
+    QCOMPARE(f.screen->lines().line(0).amount, posted * (rate ? 1 : 500));
 
     QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);
     QCOMPARE(f.screen->currentStep(), 2);
@@ -257,7 +264,7 @@ void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted()
     QCOMPARE(purchasing.invoices.size(), invoicesBefore + 1);
     const QJsonArray lines = purchasing.invoices.last().toObject().value(QLatin1String("items")).toArray();
     QCOMPARE(lines.size(), 1);
-    QCOMPARE(lines.at(0).toObject().value(QLatin1String("qty")).toDouble(), posted);
+    QCOMPARE(lines.at(0).toObject().value(QLatin1String(rate ? "rate" : "qty")).toDouble(), posted);
 }
 
 void TestNewPurchaseScreen::removingTheMiddleLine()
@@ -432,8 +439,9 @@ void TestNewPurchaseScreen::closingDuringPost()
         QVERIFY(!shown.options.isError);
     } else {
         QCOMPARE(shown.message, QStringLiteral("Purchase from Nile Breweries for UGX 250,000: Supplier is frozen"));
+        // A refusal passes, long enough to read.
         QVERIFY(shown.options.isError);
-        QVERIFY(shown.options.sticky);
+        QVERIFY(!shown.options.sticky);
     }
 }
 

@@ -11,7 +11,9 @@
 #include "ui/style/Fonts.h"
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/ConfirmationDialog.h"
-#include "ui/widgets/NoticeRoom.h"
+#include "core/platform/StandingBoard.h"
+#include "ui/shell/StatusLine.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/widgets/SideSheet.h"
 
 #include <QCursor>
@@ -84,13 +86,6 @@ QWidget *openLayer(const QString &kind, QWidget *window)
         sheet->open();
         return sheet;
     }
-    if (kind == QLatin1String("card taller than the room leaves")) {
-        auto *card = new HeaderCard(window);
-        card->card()->setMinimumHeight(0);
-        card->card()->setFixedHeight(window->height() * 9 / 10);
-        card->open();
-        return card;
-    }
     if (kind == QLatin1String("confirmation")) {
         auto *confirm = new ConfirmationOverlay(QStringLiteral("Clear 366 cached items?"), window);
         confirm->show();
@@ -137,12 +132,8 @@ private Q_SLOTS:
     void toastsKeepClearOfAnOpenLayersHeader();
     void toastsKeepClearOfMarkedParts();
     void passingToastLetsClicksThrough();
-    void everyLayerMakesRoomForPinnedNotices_data();
-    void everyLayerMakesRoomForPinnedNotices();
-    void pinnedNoticeIsCompactOnAShortWindow_data();
-    void pinnedNoticeIsCompactOnAShortWindow();
-    void noticesOfOneGroupShareOnePlace_data();
-    void noticesOfOneGroupShareOnePlace();
+    void toastsStayOffTheLineThatTellsWhatStands_data();
+    void toastsStayOffTheLineThatTellsWhatStands();
     void lateOutcomeShowsItsDocumentWhole_data();
     void lateOutcomeShowsItsDocumentWhole();
 
@@ -598,217 +589,58 @@ void TestNotificationOverlay::passingToastLetsClicksThrough()
     QCOMPARE(clicks, 1);
 }
 
-void TestNotificationOverlay::everyLayerMakesRoomForPinnedNotices_data()
+void TestNotificationOverlay::toastsStayOffTheLineThatTellsWhatStands_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("pinnedFirst");
-    for (const char *kind : {"side sheet", "card taller than the room leaves", "plain dialog", "confirmation"}) {
-        QTest::newRow(kind) << QString::fromLatin1(kind) << true;
-        QTest::newRow(qPrintable(QStringLiteral("%1, pinned while open").arg(QLatin1String(kind))))
-            << QString::fromLatin1(kind) << false;
-    }
+    QTest::newRow("no layer") << QString();
+    for (const char *kind : {"side sheet", "plain dialog", "confirmation"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
-// Whatever layer stands over the window, a pinned notice lies over none of
-// its texts and buttons: the layer makes room at its top, and gives it back
-// when the notice goes.
-void TestNotificationOverlay::everyLayerMakesRoomForPinnedNotices()
+// The window's line along its bottom edge stays in sight: no toast lies over
+// it, however many stack up, pinned or not, and a layer opened over the
+// window covers all of it but that line.
+void TestNotificationOverlay::toastsStayOffTheLineThatTellsWhatStands()
 {
     QFETCH(QString, kind);
-    QFETCH(bool, pinnedFirst);
-    const QString message = QStringLiteral("A sale was interrupted while it was being posted: Walk-in Customer, "
-                                           "UGX 22,800. It is in Held sales and may have been recorded.");
-    quint64 id = 0;
-    if (pinnedFirst)
-        id = CustomNotification::show(m_window.get(), message, 4000, true, true);
-    QWidget *layer = openLayer(kind, m_window.get());
-    QTRY_VERIFY(!Animations::running(layer)); // opened
-    if (!pinnedFirst)
-        id = CustomNotification::show(m_window.get(), message, 4000, true, true);
-    NotificationCard *notice = m_overlay->card(id);
-    QVERIFY(notice);
-    QTRY_COMPARE(notice->geometry().left(), notice->target().left() - NotificationCard::kShadow); // slid in
-    const auto clear = [&] { return widgetsUnder(layer, m_window.get(), notice->target()); };
-    QTRY_COMPARE(clear(), QStringList());
-    // A toast that counts down meanwhile stands clear of the notice.
-    const quint64 passing = CustomNotification::show(m_window.get(), QStringLiteral("Loaded 12 entries"), 4000, false);
-    QTRY_VERIFY(!m_overlay->card(passing)->target().intersects(notice->target()));
-    QVERIFY(notice->target().right() < m_window->width());
-    QWidget *onClose = m_window->childAt(notice->mapTo(m_window.get(), notice->closeButtonRect().center()));
-    QVERIFY(onClose && onClose != layer && !layer->isAncestorOf(onClose));
-    // Every text and button of the layer is inside the window, and answers a click.
-    for (QWidget *w : layer->findChildren<QWidget *>()) {
-        if (!w->isVisible() || !(qobject_cast<QLabel *>(w) || qobject_cast<QPushButton *>(w)))
+    m_window->resize(973, 665);
+    StandingBoard board;
+    auto *line = new StatusLine(board, m_window.get());
+    line->setGeometry(0, m_window->height() - StatusLine::kHeight, m_window->width(), StatusLine::kHeight);
+    line->show();
+    QWidget *layer = kind.isEmpty() ? nullptr : openLayer(kind, m_window.get());
+    if (layer) {
+        QTRY_VERIFY(!Animations::running(layer));
+        // The program's layers cover the window but its line.
+        if (kind != QLatin1String("plain dialog"))
+            QCOMPARE(QRect(layer->mapTo(m_window.get(), QPoint(0, 0)), layer->size()), LayerArea::of(m_window.get()));
+    }
+    const QString long_ = QStringLiteral("The payment of UGX 176,699.60 to Brookside Dairies Uganda Limited for "
+                                         "ACC-PINV-2026-00012 could not be taken: the server refused it. ");
+    for (int i = 0; i < 5; ++i)
+        CustomNotification::show(m_window.get(), long_.repeated(i % 2 + 1), 4000, true, i % 2 == 0);
+    const QRect floor(line->pos(), line->size());
+    QTRY_COMPARE(m_overlay->cards().size(), 5);
+    // The newest first; those that find no room above the line wait out of
+    // sight, counting down, until the ones above them go.
+    QTRY_VERIFY(m_overlay->cards().constFirst()->isVisible());
+    int shown = 0;
+    for (NotificationCard *c : m_overlay->cards()) {
+        if (!c->isVisible())
             continue;
-        const QRect r = shownIn(w, m_window.get());
-        QVERIFY2(m_window->rect().contains(r), qPrintable(w->metaObject()->className()));
-        QCOMPARE(m_window->childAt(r.center()), w);
+        ++shown;
+        QTRY_COMPARE(c->geometry().left(), c->target().left() - NotificationCard::kShadow); // slid in
+        QVERIFY2(!c->target().intersects(floor),
+                 qPrintable(QStringLiteral("card %1..%2, line from %3").arg(c->target().top()).arg(c->target().bottom()).arg(floor.top())));
     }
-    if (auto *card = qobject_cast<BarrierDialog *>(layer)) {
-        QTRY_VERIFY(card->card()->height() < m_window->height() * 9 / 10);
-        // The notice closed, the card gets its height back.
-        m_overlay->queue().remove(id);
-        QTRY_COMPARE(card->card()->height(), m_window->height() * 9 / 10);
-    } else {
-        m_overlay->queue().remove(id);
-    }
-    QTRY_COMPARE(NoticeRoom::height(layer) + NoticeRoom::height(layer->findChild<QFrame *>()), 0);
+    QVERIFY(shown >= 2);
+    // As the first go, the others come into sight.
+    const quint64 last = m_overlay->cards().constLast()->id();
+    while (m_overlay->cards().size() > 1)
+        m_overlay->queue().remove(m_overlay->cards().constFirst()->id());
+    QTRY_VERIFY(m_overlay->card(last)->isVisible());
     delete layer;
-}
-
-void TestNotificationOverlay::pinnedNoticeIsCompactOnAShortWindow_data()
-{
-    QTest::addColumn<QSize>("window");
-    QTest::addColumn<bool>("compact");
-    QTest::newRow("1024 x 700 screen") << QSize(972, 665) << true;
-    QTest::newRow("1600 x 1000 screen") << QSize(1520, 950) << false;
-}
-
-// On a short window a pinned notice keeps to two lines, so that the page keeps
-// its room; the whole text is read by pointing at it. On a tall one a failure
-// reads whole.
-void TestNotificationOverlay::pinnedNoticeIsCompactOnAShortWindow()
-{
-    QFETCH(QSize, window);
-    QFETCH(bool, compact);
-    m_window->resize(window);
-    auto *page = new QWidget(m_window.get());
-    page->setGeometry(m_window->rect());
-    auto *column = new QVBoxLayout(page);
-    column->addWidget(new QLabel(QStringLiteral("Search items"), page));
-    column->addStretch(1);
-    NoticeRoom::mark(page);
-    page->show();
-    const QString message = QStringLiteral("A sale was interrupted while it was being posted: Walk-in Customer, UGX "
-                                           "22,800, held 16/12/2026 04:22. It is in Held sales (the Load button) and "
-                                           "may have been recorded: check the sales records before retrying it.");
-    const quint64 id = CustomNotification::show(m_window.get(), message, 4000, true, true);
-    NotificationCard *notice = m_overlay->card(id);
-    QVERIFY(notice);
-    QTRY_VERIFY(NoticeRoom::height(page) > 0);
-    const QStringList lines = notice->messageLines();
-    if (compact) {
-        QCOMPARE(lines.size(), 2);
-        QVERIFY(lines.last().endsWith(QChar(0x2026)));
-        QVERIFY(lines.first().startsWith(QStringLiteral("A sale was interrupted")));
-        QVERIFY2(NoticeRoom::height(page) <= 100, qPrintable(QString::number(NoticeRoom::height(page))));
-        // Pointed at, it reads whole; the room stays as it was.
-        const int room = NoticeRoom::height(page);
-        hover(notice);
-        QCOMPARE(notice->messageLines().join(u' ').simplified(), message);
-        QCOMPARE(NoticeRoom::height(page), room);
-        unhover(notice);
-        QCOMPARE(notice->messageLines(), lines);
-    } else {
-        QCOMPARE(lines.join(u' ').simplified(), message);
-    }
-    // The notice stands in the room, above the page's first line.
-    QVERIFY(notice->target().bottom() < page->findChild<QLabel *>()->mapTo(m_window.get(), QPoint(0, 0)).y());
-}
-
-void TestNotificationOverlay::noticesOfOneGroupShareOnePlace_data()
-{
-    QTest::addColumn<QSize>("window");
-    QTest::newRow("1024 x 700 screen") << QSize(973, 665);
-    QTest::newRow("1600 x 1000 screen") << QSize(1520, 950);
-}
-
-// Notices about held sales stay until their sales leave: however many there
-// are, they take the room of the one showing (the newest at first), no more,
-// and every one of them is reached by turning through them.
-void TestNotificationOverlay::noticesOfOneGroupShareOnePlace()
-{
-    QFETCH(QSize, window);
-    m_window->resize(window);
-    auto *page = new QWidget(m_window.get());
-    page->setGeometry(m_window->rect());
-    auto *column = new QVBoxLayout(page);
-    auto *firstLine = new QLabel(QStringLiteral("Search items"), page);
-    column->addWidget(firstLine);
-    column->addStretch(1);
-    NoticeRoom::mark(page);
-    page->show();
-    const QStringList messages{
-        QStringLiteral("Sale for Nakato Grace, UGX 22,800, held 16/12/2026 04:22: The connection closed before the "
-                       "server answered. The invoice may have been recorded: check the sales records before "
-                       "retrying. It was kept in Held sales (the Load button), where it waits to be checked."),
-        QStringLiteral("Sale for Walk-in Customer, UGX 4,500, held 16/12/2026 04:25: Server error: 500. It was kept "
-                       "in Held sales."),
-        QStringLiteral("Sale for Okello James, UGX 180,000, held 16/12/2026 04:31: The server did not answer in "
-                       "time. The invoice may have been recorded: check the sales records before retrying. It was "
-                       "kept in Held sales.")};
-    Notifier::Options o;
-    o.sticky = true;
-    o.group = QStringLiteral("held-sales");
-    QList<quint64> ids;
-    for (int i = 0; i < messages.size(); ++i) {
-        o.work = QStringLiteral("held-sale:%1").arg(i);
-        ids.append(CustomNotification::show(m_window.get(), messages.at(i), o));
-        QTRY_VERIFY(NoticeRoom::height(page) > 0);
-    }
-    QCoreApplication::processEvents();
-    const auto shown = [this] {
-        QList<NotificationCard *> out;
-        for (NotificationCard *c : m_overlay->cards())
-            if (c->isVisible())
-                out.append(c);
-        return out;
-    };
-    QCOMPARE(shown().size(), 1);
-    NotificationCard *front = shown().first();
-    QCOMPARE(front->id(), ids.last()); // the newest
-    QCOMPARE(front->foldText(), QStringLiteral("1 of 3"));
-    // The room is the shown notice's own, with its margins.
-    const auto roomFits = [&] {
-        NotificationCard *c = shown().first();
-        return NoticeRoom::height(page) == c->target().height() + 2 * NotificationOverlay::kSpacing
-            && c->target().bottom() < firstLine->mapTo(m_window.get(), QPoint(0, 0)).y();
-    };
-    QTRY_VERIFY(roomFits());
-
-    // Turning reaches every one, where the first stood; the page below
-    // follows the height of the one shown.
-    QStringList read{front->accessibleName()};
-    QWindow *handle = m_window->windowHandle();
-    for (int turn = 1; turn < messages.size(); ++turn) {
-        NotificationCard *now = shown().first();
-        QTRY_COMPARE(now->geometry().left(), now->target().left() - NotificationCard::kShadow); // slid in
-        const QPoint next = now->mapTo(m_window.get(), now->nextButtonRect().center());
-        QTest::mouseMove(handle, next);
-        QTest::mouseClick(handle, Qt::LeftButton, {}, next);
-        QTRY_VERIFY(shown().size() == 1 && shown().first() != now);
-        QCOMPARE(shown().first()->foldText(), QStringLiteral("%1 of 3").arg(turn + 1));
-        QCOMPARE(shown().first()->target().top(), front->target().top());
-        read.append(shown().first()->accessibleName());
-        QTRY_VERIFY(roomFits());
-    }
-    QCOMPARE(QSet<QString>(read.cbegin(), read.cend()), QSet<QString>(messages.cbegin(), messages.cend()));
-    NotificationCard *now = shown().first();
-    const QPoint back = now->mapTo(m_window.get(), now->previousButtonRect().center());
-    QTest::mouseMove(handle, back);
-    QTest::mouseClick(handle, Qt::LeftButton, {}, back);
-    QTRY_COMPARE(shown().first()->foldText(), QStringLiteral("2 of 3"));
-
-    // One sale left Held sales: its notice goes from the place; the one shown is closed: the other shows alone.
-    m_overlay->queue().withdraw(QStringLiteral("held-sale:0"));
-    QTRY_COMPARE(m_overlay->cards().size(), 2);
-    QTRY_VERIFY(shown().size() == 1 && shown().first()->foldText().endsWith(QStringLiteral(" of 2")));
-    NotificationCard *closing = shown().first();
-    const QPoint close = closing->mapTo(m_window.get(), closing->closeButtonRect().center());
-    QTest::mouseMove(handle, close);
-    QTest::mouseClick(handle, Qt::LeftButton, {}, close);
-    QTRY_COMPARE(m_overlay->cards().size(), 1);
-    QTRY_VERIFY(m_overlay->cards().first()->isVisible());
-    QCOMPARE(m_overlay->cards().first()->foldText(), QString());
-    QVERIFY(m_overlay->cards().first()->previousButtonRect().isNull());
-
-    // A pinned notice of no group has a place of its own.
-    NotificationCard *left = m_overlay->cards().first();
-    const quint64 own = CustomNotification::show(m_window.get(), QStringLiteral("The settings store was replaced."),
-                                                 4000, true, true);
-    QTRY_VERIFY(m_overlay->card(own)->isVisible());
-    QVERIFY(left->isVisible());
-    QTRY_VERIFY(!m_overlay->card(own)->target().intersects(left->target()));
+    delete line;
 }
 
 void TestNotificationOverlay::lateOutcomeShowsItsDocumentWhole_data()
@@ -831,8 +663,7 @@ void TestNotificationOverlay::lateOutcomeShowsItsDocumentWhole_data()
 }
 
 // What became of a write whose screen closed is told naming its document: the
-// name is painted whole, on one line, inside the card, on a page with a room
-// for pinned notices as the program's, at either size.
+// name is painted whole, on one line, inside the card, at either size.
 void TestNotificationOverlay::lateOutcomeShowsItsDocumentWhole()
 {
     QFETCH(QSize, window);
@@ -843,7 +674,6 @@ void TestNotificationOverlay::lateOutcomeShowsItsDocumentWhole()
     auto *page = new QWidget(m_window.get());
     page->setGeometry(m_window->rect());
     (new QVBoxLayout(page))->addWidget(new QLabel(QStringLiteral("Search items"), page));
-    NoticeRoom::mark(page);
     page->show();
     ToastNotifier notifier(m_window.get());
     LateOutcome::told(&notifier, what, recorded, recorded ? document : QString(), document);

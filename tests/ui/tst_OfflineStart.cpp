@@ -9,7 +9,8 @@
 #include "core/catalogue/ItemFetchService.h"
 #include "core/api/ServerPingProbe.h"
 #include "core/platform/NotificationQueue.h"
-#include "core/pos/OfflineNotice.h"
+#include "core/pos/SaleStanding.h"
+#include "ui/shell/StatusLine.h"
 #include "core/pos/PendingQueue.h"
 #include "ui/app/RootShell.h"
 #include "ui/shell/CustomPosAppBar.h"
@@ -149,6 +150,7 @@ struct TillWindow
     NotificationOverlay *overlay;
     Till till;
     RootShell *shell = nullptr;
+    StatusLine *line = nullptr;
 
     explicit TillWindow(Env &env)
         : overlay(NotificationOverlay::install(&window, env.clock))
@@ -168,6 +170,8 @@ struct TillWindow
         shell = new RootShell(screen, &window);
         shell->setTitleBar(new CustomPosAppBar(till.ctx, {}, shell));
         column->addWidget(shell);
+        line = new StatusLine(toasts.standing(), &window);
+        column->addWidget(line);
         window.setFixedSize(size);
         window.show();
         return *screen;
@@ -177,6 +181,14 @@ struct TillWindow
         QStringList out;
         for (const NotificationItem &n : overlay->queue().notifications())
             out << n.message;
+        return out;
+    }
+    // What the window's line tells as standing.
+    QStringList standing()
+    {
+        QStringList out;
+        for (const StandingItem &i : toasts.standing().items())
+            out << i.text;
         return out;
     }
 };
@@ -329,8 +341,8 @@ void TestOfflineStart::picturesTheLineKeptAwayComeWhenItReturns()
     QCOMPARE(env.server.requestsTo(missing).size(), 1);
 }
 
-// Started with the line down, the till says once, calmly, that it works
-// offline and what waits for the line, in one notice that stands until the
+// Started with the line down, the till says calmly, in the window's line for
+// what stands, that it works offline and what waits for the line, until the
 // line returns; what its own start-up work found meanwhile is only logged.
 // The cashier's own sync, asked for from the pending sales, still says why
 // nothing went.
@@ -355,35 +367,31 @@ void TestOfflineStart::oneCalmNoticeTellsTheTillWorksOffline()
     QTRY_COMPARE(screen.itemModel().rowCount(), static_cast<int>(SampleCatalogue::served(*env.backend).size()));
     QCoreApplication::processEvents();
 
-    const QString calm = OfflineNotice::textFor(2);
+    const QString calm = SaleStanding::offlineText(2);
     QCOMPARE(calm, QStringLiteral("Working offline: sales are queued and sent when the server can be reached. "
                                   "2 sales are waiting."));
-    QCOMPARE(till.messages(), QStringList{calm});
-    const NotificationItem &notice = till.overlay->queue().notifications().first();
-    QVERIFY(!notice.isError);
-    QVERIFY(notice.isStanding && notice.isSticky);
-    QCOMPARE(till.overlay->cards().size(), 1);
-    QCOMPARE(till.overlay->cards().first()->kindText(), QStringLiteral("NOTICE"));
+    // Told in the window's line for what stands, calmly; nothing passes as a toast.
+    QTRY_COMPARE(till.standing(), QStringList{calm});
+    QCOMPARE(till.line->shownText(), calm);
+    QCOMPARE(till.line->shownTone(), StandingItem::Tone::Calm);
+    QVERIFY2(till.messages().isEmpty(), qPrintable(till.messages().join(u'|')));
     // Nothing else was told, the catalogue's word included.
     QVERIFY2(env.notifier.shown().isEmpty(), qPrintable(env.notifier.messages().join(u'|')));
 
-    // Another sale queued: the same notice says so, where it stands.
-    const quint64 id = notice.id;
+    // Another sale queued: the line says so, where it stands.
     QVERIFY(QCoro::waitFor(env.pendingQueue->saveToPendingTransactions(SaleTest::queuedSale(QStringLiteral("1003")))));
-    QTRY_COMPARE(till.messages(), QStringList{OfflineNotice::textFor(3)});
-    QCOMPARE(till.overlay->queue().notifications().first().id, id);
+    QTRY_COMPARE(till.standing(), QStringList{SaleStanding::offlineText(3)});
 
     // The cashier's sync is told why nothing went.
     QCoro::waitFor(screen.sales()->syncFromDialog());
-    QCOMPARE(till.messages(), (QStringList{QStringLiteral("No internet connection. Cannot sync."), OfflineNotice::textFor(3)}));
-    till.overlay->queue().remove(till.overlay->queue().notifications().first().id);
+    QCOMPARE(till.messages(), QStringList{QStringLiteral("No internet connection. Cannot sync.")});
 
     // The line returns: the server's next check finds it, and the notice goes.
     env.server.setLineDown(false);
     env.clock.advance(ServerPingProbe::kWatchInterval);
     QTRY_VERIFY(till.till.ping.reachability().isOnline());
-    QTRY_VERIFY(till.messages().isEmpty());
-    QVERIFY(!screen.offlineNotice().isShown());
+    QTRY_VERIFY(till.standing().isEmpty());
+    QVERIFY(!screen.tellsOffline());
 }
 
 // The server cannot be reached and the page has no catalogue of its own yet

@@ -490,7 +490,9 @@ void TestPayPurchaseInvoiceDialog::closedWhileProcessing()
     QTRY_COMPARE(f.env.notifier.messages(), QStringList{notice});
     const bool recorded = answer == int(Answer::Recorded);
     QCOMPARE(f.posted, recorded ? QList<double>{320000.0} : QList<double>{});
-    QCOMPARE(f.env.notifier.lastShown().options.sticky, !recorded);
+    // Either passes: a refusal long enough to read.
+    QVERIFY(!f.env.notifier.lastShown().options.sticky);
+    QCOMPARE(f.env.notifier.lastShown().options.isError, !recorded);
 }
 
 QTEST_MAIN(TestPayPurchaseInvoiceDialog)

@@ -21,7 +21,6 @@
 #include "core/sales/ReceivePaymentService.h"
 #include "core/purchasing/SupplierPayment.h"
 #include "core/purchasing/SupplierStatementModels.h"
-#include "ui/widgets/NoticeRoom.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -225,15 +224,6 @@ Opened openExpenseClaim(Fixture &f)
     return o;
 }
 
-// The room the dialog, or a part of it, makes for pinned notices.
-int noticeRoom(const QWidget *dialog)
-{
-    int room = NoticeRoom::height(dialog);
-    for (const QWidget *part : dialog->findChildren<QWidget *>())
-        room = std::max(room, NoticeRoom::height(part));
-    return room;
-}
-
 // A stock form with four item rows: the last row's fields, the add button and
 // the footer's submit and cancel.
 template <typename Form>
@@ -341,11 +331,11 @@ class TestPaymentDialogsUnderNotice : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void everyButtonIsReachedUnderAPinnedNotice_data();
-    void everyButtonIsReachedUnderAPinnedNotice();
+    void everyButtonIsReachedWhileTheTallestNoticeStands_data();
+    void everyButtonIsReachedWhileTheTallestNoticeStands();
 };
 
-void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice_data()
+void TestPaymentDialogsUnderNotice::everyButtonIsReachedWhileTheTallestNoticeStands_data()
 {
     QTest::addColumn<QSize>("display");
     QTest::addColumn<std::function<Opened(Fixture &)>>("open");
@@ -366,29 +356,24 @@ void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice_data(
             QTest::addRow("%s, %dx%d", name, display.width(), display.height()) << display << open;
 }
 
-// With the tallest notice pinned, the dialog stands below it and inside the
-// window: scrolled by the wheel from its top to its end, every way of paying,
-// every field and the post and cancel buttons are at some point wholly in
-// sight and pressable, none under the footer or the notice; pressing a way of
-// paying arms the post, and cancel closes the dialog.
-void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice()
+// With the tallest notice standing in the window's line along its bottom, the
+// dialog stands above the line and inside the window: scrolled by the wheel
+// from its top to its end, every way of paying, every field and the post and
+// cancel buttons are at some point wholly in sight and pressable, none under
+// the footer or the line; pressing a way of paying arms the post, and cancel
+// closes the dialog.
+void TestPaymentDialogsUnderNotice::everyButtonIsReachedWhileTheTallestNoticeStands()
 {
     QFETCH(QSize, display);
     QFETCH(std::function<Opened(Fixture &)>, open);
     Fixture f;
-    NotificationCard *notice = pinTallestNotice(&f.window, f.env.clock, display);
-    QVERIFY(notice);
+    StatusLine *line = standTallestNotice(&f.window, f.env.notifier, display);
+    QVERIFY(line);
     const Opened o = open(f);
     QVERIFY(o.dialog && o.action && o.cancel && !o.fields.contains(nullptr));
-    QTRY_VERIFY(noticeRoom(o.dialog) > 0);
     QTRY_VERIFY(!Animations::running(o.dialog));
-    // The notice has come in: it stands at its place.
-    const QMargins shadow(NotificationCard::kShadow, NotificationCard::kShadow, NotificationCard::kShadow,
-                          NotificationCard::kShadow);
-    QTRY_COMPARE(notice->geometry(), notice->target().marginsAdded(shadow));
     QCoreApplication::processEvents();
-    const QRect target = notice->target();
-    const QRect noticeArea(notice->parentWidget()->mapTo(&f.window, target.topLeft()), target.size());
+    const QRect noticeArea = areaIn(line, &f.window);
 
     QList<QWidget *> wanted(o.choices.cbegin(), o.choices.cend());
     wanted << o.fields << o.action << o.cancel;
@@ -436,14 +421,14 @@ void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice()
                           .arg(inWindow(b, &f.window).y())
                           .arg(b->width())
                           .arg(b->height());
-    QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("never pressable in a window %1 high, notice ending at %2%3: %4")
+    QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("never pressable in a window %1 high, line from %2%3: %4")
                                               .arg(f.window.height())
-                                              .arg(noticeArea.bottom())
+                                              .arg(noticeArea.top())
                                               .arg(stuck, missed.join(QStringLiteral(", ")))));
     // The dialog's card ends inside the window.
     if (auto *barrier = qobject_cast<BarrierDialog *>(o.dialog.data())) {
         const QRect card = inWindow(barrier->card(), &f.window);
-        QVERIFY2(card.top() > noticeArea.bottom() && f.window.rect().contains(card),
+        QVERIFY2(card.bottom() < noticeArea.top() && f.window.rect().contains(card),
                  qPrintable(QStringLiteral("card %1..%2").arg(card.top()).arg(card.bottom())));
     }
 

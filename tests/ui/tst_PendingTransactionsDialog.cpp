@@ -9,10 +9,8 @@
 #include "core/AppContext.h"
 #include "core/api/ServerPingProbe.h"
 #include "ui/app/MainWindow.h"
-#include "core/platform/NotificationQueue.h"
-#include "ui/shell/CustomNotification.h"
-#include "ui/shell/NotificationOverlay.h"
-#include "ui/widgets/NoticeRoom.h"
+#include "ui/shell/StatusLine.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/pos/ExpandableTransactionCard.h"
 #include "ui/pos/HeldTransactionsDialog.h"
 #include "ui/pos/PendingTransactionsDialog.h"
@@ -23,7 +21,6 @@
 #include "ui/sales/InvoicesBottomSheet.h"
 #include "core/sales/SalesWorkspace.h"
 #include "ui/widgets/MoreBelowHint.h"
-#include "ui/shell/NotificationCard.h"
 #include "core/pos/PendingTransactionListModel.h"
 
 #include <QApplication>
@@ -110,9 +107,18 @@ struct Screen
     {
         PendingTransactionsDialog *d = completion->showPendingTransactions();
         if (d)
-            d->resize(window.size());
+            d->resize(LayerArea::of(&window).size());
         QCoreApplication::processEvents();
         return d;
+    }
+    // What stands about the sale named `named` (its customer, total and time).
+    QList<StandingItem> standingAbout(const QString &named)
+    {
+        QList<StandingItem> out;
+        for (const StandingItem &i : env.notifier.standing().items())
+            if (i.text.startsWith(named))
+                out << i;
+        return out;
     }
 };
 
@@ -241,10 +247,10 @@ private Q_SLOTS:
     void cardGivesItsReasonInTheCashiersWords();
     void retryClosesTheDialogAndOffersRetryAgain();
     void aSaleThatMayBeOnTheServerAsksBeforeItIsSentAgain();
-    void openedCardCanBeReadToItsButtonsUnderAPinnedNotice_data();
-    void openedCardCanBeReadToItsButtonsUnderAPinnedNotice();
-    void tallestCardCanBeReadToItsEndUnderAPinnedNotice_data();
-    void tallestCardCanBeReadToItsEndUnderAPinnedNotice();
+    void openedCardCanBeReadToItsButtonsWhileSomethingStands_data();
+    void openedCardCanBeReadToItsButtonsWhileSomethingStands();
+    void tallestCardCanBeReadToItsEndWhileSomethingStands_data();
+    void tallestCardCanBeReadToItsEndWhileSomethingStands();
     void printQuestionAfterARetryIsTheProgramsOwn();
     void cardParts_data();
     void cardParts();
@@ -573,10 +579,10 @@ void TestPendingTransactionsDialog::syncAllAndACheckoutAreAnsweredAfterTheLineDr
 }
 
 // "Sync All" whose answer was lost after the server booked the sale: the run
-// tells of a sale that may be on the server, never of a failure; the list
-// then counts it as one to check (not failed, not offered to a sync), its
-// card says why in plain words, and the automatic sync after it says the
-// same of it.
+// says no answer came, never that the sale failed, and the sale stands as one
+// that may be on the server; the list then counts it as one to check (not
+// failed, not offered to a sync), its card says why in plain words, and a
+// sync after it leaves it alone, saying calmly why nothing went.
 void TestPendingTransactionsDialog::syncWhoseAnswerWasLostLeavesASaleToCheck_data()
 {
     addDisplayRows();
@@ -597,11 +603,15 @@ void TestPendingTransactionsDialog::syncWhoseAnswerWasLostLeavesASaleToCheck()
     QTest::mouseClick(d->syncButton(), Qt::LeftButton);
     QTRY_VERIFY(!s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog")));
     QTRY_VERIFY(s.env.queue->isIdle() && !s.env.queue->isSyncing());
-    const QString toCheck =
-        QStringLiteral("1 sale may already be on the server and waits for a check: see Pending Transactions.");
     QCOMPARE(s.env.notifier.messages(),
-             (QStringList{QStringLiteral("Syncing pending transactions..."),
-                          QStringLiteral("No answer came from the server. ") + toCheck}));
+             (QStringList{QStringLiteral("Syncing pending transactions..."), QStringLiteral("No answer came from the server. 1 sale may already be on the server and waits "
+                                                                   "for a check: see Pending Transactions.")}));
+    for (const RecordingNotifier::Shown &shown : s.env.notifier.shown())
+        QVERIFY2(!shown.message.contains(QStringLiteral("fail"), Qt::CaseInsensitive), qPrintable(shown.message));
+    const QString toCheck = QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: it may already be on the server "
+                                           "and waits for a check in Pending Transactions.")
+                                .arg(QDateTime::fromMSecsSinceEpoch(1768467600000LL).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    QTRY_COMPARE(s.env.notifier.standingTexts(), QStringList{toCheck});
     QCOMPARE(sampleInvoices(*s.env.backend).posted.size(), 1);
 
     d = s.open();
@@ -621,7 +631,10 @@ void TestPendingTransactionsDialog::syncWhoseAnswerWasLostLeavesASaleToCheck()
     s.env.notifier.clear();
     const PendingSyncSummary next = QCoro::waitFor(s.completion->syncPendingTransactions());
     QCOMPARE(next.awaitingCheck, 1);
-    QCOMPARE(s.env.notifier.lastMessage(), QStringLiteral("Nothing was synced. ") + toCheck);
+    QCOMPARE(s.env.notifier.lastMessage(), QStringLiteral("Nothing was synced: the sales that may already be on the "
+                                                          "server wait for your check in Pending Transactions."));
+    QVERIFY(!s.env.notifier.lastShown().options.isError && s.env.notifier.lastShown().options.calm);
+    QCOMPARE(s.env.notifier.standingTexts(), QStringList{toCheck});
     QCOMPARE(sampleInvoices(*s.env.backend).posted.size(), 1);
 }
 
@@ -659,12 +672,13 @@ void TestPendingTransactionsDialog::cardGivesItsReasonInTheCashiersWords()
     QVERIFY2(!card.contains(QStringLiteral("Exception")), qPrintable(card));
 }
 
-// A failed sale retried from its card, then again and again from its notice
-// and its card, the server answering differently each time: the list closes
-// before each attempt's progress opens, each attempt counts on, and each
-// outcome is told in exactly its own words, with Retry on the notice while
-// the sale stays queued. What one attempt tells comes from its own outcome
-// alone, never from one before it or from memory no attempt wrote.
+// A failed sale retried from its card, then again and again from what stands
+// about it and from its card, the server answering differently each time: the
+// list closes before each attempt's progress opens, each attempt counts on,
+// and each outcome is told in exactly its own words as it passes, while the
+// sale stands as it is (refused, with Retry; or to check, opening its list)
+// for as long as it stays queued. What one attempt tells comes from its own
+// outcome alone, never from one before it or from memory no attempt wrote.
 void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
 {
     const QString id = QStringLiteral("1768467600123");
@@ -707,6 +721,23 @@ void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
     const auto notPosted = [&named](const QString &why) {
         return named + why + QStringLiteral(" It was not posted and stays in the pending transactions.");
     };
+    // The one item that stands about the sale, as it should read, with its action.
+    const auto stands = [&](const QString &text, const QString &action) -> std::optional<StandingItem> {
+        QList<StandingItem> about;
+        if (!QTest::qWaitFor([&] {
+                about = s.standingAbout(named);
+                return about.size() == 1 && about.constFirst().text == text;
+            }, 10000)) {
+            qWarning().noquote() << "what stands about the sale:" << s.env.notifier.standingTexts().join(u'|');
+            return std::nullopt;
+        }
+        const StandingItem item = about.constFirst();
+        if (item.actionLabel != action || !item.action) {
+            qWarning().noquote() << "its action reads" << item.actionLabel << "not" << action;
+            return std::nullopt;
+        }
+        return item;
+    };
 
     PendingTransactionsDialog *d = s.open();
     clickCard(d, 0, QPoint(30, 20));
@@ -720,35 +751,39 @@ void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
     std::optional<RecordingNotifier::Shown> shown = nextNotice(QStringLiteral("Attempt 3"));
     QVERIFY(shown);
     QCOMPARE(shown->message, notPosted(QStringLiteral("Customer is disabled.")));
-    QVERIFY(shown->options.sticky && shown->options.isError);
-    QVERIFY(shown->options.onRetry);
+    QVERIFY(shown->options.isError && !shown->options.sticky && !shown->options.onRetry);
+    std::optional<StandingItem> standing = stands(shown->message, QStringLiteral("Retry"));
+    QVERIFY(standing);
+    QCOMPARE(standing->tone, StandingItem::Tone::Failure);
     QTRY_COMPARE(s.env.storedRecord(id)->value(QLatin1String("retry_count")).toInteger(), 3);
 
-    // "Retry" on the notice, refused for another reason.
+    // "Retry" on what stands about it, refused for another reason.
     s.env.server.onMethod("POST", function(), refusing(QStringLiteral("Stock of Sugar 1kg is not enough")));
-    shown->options.onRetry();
+    standing->action();
     shown = nextNotice(QStringLiteral("Attempt 4"));
     QVERIFY(shown);
     QCOMPARE(shown->message, notPosted(QStringLiteral("Stock of Sugar 1kg is not enough.")));
-    QVERIFY(shown->options.sticky && shown->options.onRetry);
+    QVERIFY(shown->options.isError && !shown->options.sticky);
+    QVERIFY((standing = stands(shown->message, QStringLiteral("Retry"))));
 
     // Again: the server fails without a word.
     s.env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 500); });
-    shown->options.onRetry();
+    standing->action();
     shown = nextNotice(QStringLiteral("Attempt 5"));
     QVERIFY(shown);
     QCOMPARE(shown->message, notPosted(QStringLiteral("The server could not take the sale (error 500).")));
-    QVERIFY(shown->options.sticky && shown->options.onRetry);
+    QVERIFY((standing = stands(shown->message, QStringLiteral("Retry"))));
 
-    // Again, with no connection: nothing is sent, and no Retry is offered on a
-    // notice that only asks to connect.
+    // Again, with no connection: nothing is sent, and what only asks to
+    // connect offers no Retry; the sale stands as it was.
     s.env.probe.setOnline(false);
-    shown->options.onRetry();
+    standing->action();
     shown = nextNotice({});
     QVERIFY(shown);
     QCOMPARE(shown->message, QStringLiteral("No internet connection. Please connect and try again."));
     QVERIFY(!shown->options.sticky && !shown->options.onRetry);
     QCOMPARE(s.env.storedRecord(id)->value(QLatin1String("retry_count")).toInteger(), 5);
+    QVERIFY(stands(notPosted(QStringLiteral("The server could not take the sale (error 500).")), QStringLiteral("Retry")));
 
     // Connected again, on a disk with no room left: nothing is sent, since
     // its sending could not be recorded, and the reason is told as it is.
@@ -784,15 +819,25 @@ void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
     QVERIFY(shown);
     QCOMPARE(shown->message,
              named + QString::fromLatin1(InvoiceAnswer::kLostAnswer) + QStringLiteral(" It stays in the pending transactions."));
-    QVERIFY(shown->options.sticky && shown->options.onRetry);
-    QVERIFY(!shown->options.work.isEmpty());
-    QVERIFY(!s.env.notifier.withdrawn().contains(shown->options.work));
+    QVERIFY(shown->options.isError && !shown->options.sticky && !shown->options.onRetry);
+    // It stands now as a sale to check, no longer as refused: never "not posted".
+    standing = stands(QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: it may already be on the server and "
+                                     "waits for a check in Pending Transactions.")
+                          .arg(QDateTime::fromMSecsSinceEpoch(1768467600000LL).toString(QStringLiteral("dd/MM/yyyy HH:mm"))),
+                      QStringLiteral("Open"));
+    QVERIFY(standing);
+    QCOMPARE(standing->tone, StandingItem::Tone::Warning);
 
-    // It may be on the server now: its notice's Retry asks first, and the
-    // cashier, having checked, retries it anyway; the shop takes it (once).
+    // It may be on the server now: what stands opens its list, its card's
+    // Retry asks first, and the cashier, having checked, retries it anyway;
+    // the shop takes it (once).
     s.env.server.onMethod("POST", function(), shop);
-    const QString work = shown->options.work;
-    shown->options.onRetry();
+    standing->action();
+    QTRY_VERIFY((d = s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog"))) && d->isVisible());
+    d->resize(LayerArea::of(&s.window).size());
+    QCoreApplication::processEvents();
+    clickCard(d, 0, QPoint(30, 20));
+    QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, centreOf(buttonOf(d, 0, ExpandableTransactionCard::Button::Retry)));
     RecordedSaleDialog *ask = nullptr;
     QVERIFY(QTest::qWaitFor([&] { return (ask = s.find<RecordedSaleDialog>(QStringLiteral("RecordedSaleDialog"))) && ask->isVisible(); }, 10000));
     QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
@@ -801,35 +846,32 @@ void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
     QCOMPARE(shown->message, QStringLiteral("Transaction completed successfully!"));
     QVERIFY(!shown->options.isError && !shown->options.onRetry);
     QTRY_VERIFY(!s.env.queue->record(id));
-    // Once the sale has gone through, its notice goes: it no longer holds.
-    QTRY_VERIFY(s.env.notifier.withdrawn().contains(work));
+    // Once the sale has gone through, nothing stands about it: it no longer holds.
+    QTRY_VERIFY(s.standingAbout(named).isEmpty());
     QCOMPARE(s.env.notifier.shown().size(), told);
 }
 
-void TestPendingTransactionsDialog::openedCardCanBeReadToItsButtonsUnderAPinnedNotice_data()
+void TestPendingTransactionsDialog::openedCardCanBeReadToItsButtonsWhileSomethingStands_data()
 {
     QTest::addColumn<QSize>("display");
     QTest::newRow("1024x700") << QSize(1024, 700);
     QTest::newRow("1600x1000") << QSize(1600, 1000);
 }
 
-// A pinned notice makes the dialog smaller: the list gives way, nothing lies
-// over it, and the opened card scrolls to its buttons.
-void TestPendingTransactionsDialog::openedCardCanBeReadToItsButtonsUnderAPinnedNotice()
+// With the line along the window's bottom telling what stands, the dialog
+// lies above it, nothing lies over the list, and the opened card scrolls to
+// its buttons; when the notice goes, nothing of the dialog moves.
+void TestPendingTransactionsDialog::openedCardCanBeReadToItsButtonsWhileSomethingStands()
 {
     QFETCH(QSize, display);
     const QString id = QStringLiteral("1768467600123");
     Screen s({mayBeOnTheServer(id)});
-    NotificationOverlay *overlay = NotificationOverlay::install(&s.window, s.env.clock);
-    s.window.resize(MainWindow::windowPixelsFor(display));
-    const quint64 notice = CustomNotification::show(&s.window,
-                             QStringLiteral("No answer came for the queued sale 1768467600999: The connection closed "
-                                            "before the server answered. The invoice may have been recorded: check "
-                                            "the sales records before retrying. It stays in the pending transactions."),
-                             4000, true, true);
+    StatusLine *line = standTallestNotice(&s.window, s.env.notifier, display);
+    QVERIFY(line);
     PendingTransactionsDialog *d = s.open();
     QVERIFY(d);
-    QTRY_VERIFY(NoticeRoom::height(d) > 0);
+    QTRY_VERIFY(d->isVisible());
+    QVERIFY(areaIn(d, &s.window).bottom() < areaIn(line, &s.window).top());
     clickCard(d, 0, QPoint(30, 20));
     // The card settles at its held height once its opening has run.
     const auto opened = [d] {
@@ -860,14 +902,20 @@ void TestPendingTransactionsDialog::openedCardCanBeReadToItsButtonsUnderAPinnedN
                             .arg(retry.bottom())
                             .arg(list->viewport()->height())));
 
-    // The notice gone, the list takes its height again.
-    const int least = list->height();
-    overlay->queue().remove(notice);
-    QTRY_VERIFY(list->height() > least);
-    QTRY_VERIFY(below(d->syncNote()) && below(d->closeButton()));
+    // The notice gone (closed by the cashier), the dialog and its list stay as they were.
+    const QRect dialogArea = areaIn(d, &s.window);
+    const QRect listArea = areaIn(list, &s.window);
+    const int items = line->count();
+    for (const StandingItem &i : s.env.notifier.untilClosed().standingItems())
+        s.env.notifier.standing().close(i.key);
+    QTRY_COMPARE(line->count(), items - 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(areaIn(d, &s.window), dialogArea);
+    QCOMPARE(areaIn(list, &s.window), listArea);
+    QVERIFY(below(d->syncNote()) && below(d->closeButton()));
 }
 
-void TestPendingTransactionsDialog::tallestCardCanBeReadToItsEndUnderAPinnedNotice_data()
+void TestPendingTransactionsDialog::tallestCardCanBeReadToItsEndWhileSomethingStands_data()
 {
     QTest::addColumn<QSize>("display");
     QTest::addColumn<QString>("list"); // "queued" or "held"
@@ -890,12 +938,12 @@ void TestPendingTransactionsDialog::tallestCardCanBeReadToItsEndUnderAPinnedNoti
     }
 }
 
-// The tallest card of each list of cards, opened under a pinned notice:
-// scrolled from its top to its end by the wheel, as a cashier does, each of
-// its parts to read or press (the last line, the totals, the buttons) stands
-// wholly in the list's visible part at some point, inside its own card and
-// clear of the notice.
-void TestPendingTransactionsDialog::tallestCardCanBeReadToItsEndUnderAPinnedNotice()
+// The tallest card of each list of cards, opened while the tallest notice
+// stands in the line along the window's bottom: scrolled from its top to its
+// end by the wheel, as a cashier does, each of its parts to read or press (the
+// last line, the totals, the buttons) stands wholly in the list's visible part
+// at some point, inside its own card and clear of the line.
+void TestPendingTransactionsDialog::tallestCardCanBeReadToItsEndWhileSomethingStands()
 {
     QFETCH(QSize, display);
     QFETCH(QString, list);
@@ -903,8 +951,8 @@ void TestPendingTransactionsDialog::tallestCardCanBeReadToItsEndUnderAPinnedNoti
     QFETCH(bool, refusedWhileOpen);
     const bool queued = list == QLatin1String("queued");
     Screen s(queued ? QList<QJsonObject>{sale} : QList<QJsonObject>{});
-    NotificationCard *noticeCard = pinTallestNotice(&s.window, s.env.clock, display);
-    QVERIFY(noticeCard);
+    StatusLine *line = standTallestNotice(&s.window, s.env.notifier, display);
+    QVERIFY(line);
 
     QListView *view = nullptr;
     QWidget *dialog = nullptr;
@@ -914,7 +962,6 @@ void TestPendingTransactionsDialog::tallestCardCanBeReadToItsEndUnderAPinnedNoti
         QVERIFY(d);
         dialog = d;
         view = d->list();
-        QTRY_VERIFY(NoticeRoom::height(d) > 0);
         QTRY_VERIFY(view->isVisible());
         // Opened as a cashier opens it: a tap on its header.
         const QRect item = view->visualRect(view->model()->index(0, 0));
@@ -953,22 +1000,21 @@ void TestPendingTransactionsDialog::tallestCardCanBeReadToItsEndUnderAPinnedNoti
         QVERIFY(d);
         dialog = d;
         view = d->list();
-        QTRY_VERIFY(NoticeRoom::height(d) > 0);
         QTRY_VERIFY(view->isVisible());
         wanted = QStringList{QStringLiteral("Total Amount"), QStringLiteral("Discount: UGX 25,000"),
                              QStringLiteral("Sugar 1kg"), QStringLiteral("Soda 300ml"), QStringLiteral("Carrier bag"),
                              QStringLiteral("+ 9 more items"), QStringLiteral("Retry Transaction")};
     }
     QCoreApplication::processEvents();
-    const QStringList unreached = unreachedParts(view, 0, wanted, &s.window, noticeCard->target());
+    const QStringList unreached = unreachedParts(view, 0, wanted, &s.window, areaIn(line, &s.window));
     // At the list's end.
     grabTo(dialog, QStringLiteral("tallest-%1-%2x%3").arg(QString::fromLatin1(QTest::currentDataTag()).section(u',', 1).simplified()
                                                            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-")))
                        .arg(display.width()).arg(display.height()));
     QVERIFY2(unreached.isEmpty(), qPrintable(QStringLiteral("out of reach: ") + unreached.join(QStringLiteral(", "))));
-    // The list stands inside the window, below the notice.
+    // The list stands inside the window, above the line.
     const QRect shown = shownIn(view->viewport(), &s.window);
-    QVERIFY(!shown.isEmpty() && !shown.intersects(noticeCard->target()));
+    QVERIFY(!shown.isEmpty() && !shown.intersects(areaIn(line, &s.window)));
     QVERIFY(shown.bottom() < s.window.height());
 }
 

@@ -11,8 +11,6 @@
 #include "ui/pos/ItemCardDelegate.h"
 #include "ui/pos/ItemGridView.h"
 #include "ui/pos/ItemGroupsDropdown.h"
-#include "core/pos/OfflineNotice.h"
-#include "core/pos/ParkedSaleNotices.h"
 #include "core/pos/PaymentModeService.h"
 #include "core/pos/PosCustomerService.h"
 #include "core/pos/PosLayoutRules.h"
@@ -150,10 +148,6 @@ private Q_SLOTS:
     void cardPricesAreWhole();
     void pinnedNoticeLeavesTheHeaderUsable_data();
     void pinnedNoticeLeavesTheHeaderUsable();
-    void pinnedNoticeStandsInRoomTheScreensMake_data();
-    void pinnedNoticeStandsInRoomTheScreensMake();
-    void pinnedNoticeTakesNoMoreRoomThanItsOwn_data();
-    void pinnedNoticeTakesNoMoreRoomThanItsOwn();
     void passingToastLeavesItemCardsTheirClicks_data();
     void passingToastLeavesItemCardsTheirClicks();
     void cartLinesFitItsWidth_data();
@@ -227,8 +221,8 @@ void TestPosLayout::typeAheadDebounceBadgeAndFocus()
     QCOMPARE(PosLayout::customerName(fresh.selectedCustomer()), QStringLiteral("Walk-in"));
 }
 
-// The page moves down under a notice pinned while the customers are listed:
-// the list goes with its field, under it, instead of staying over the field.
+// The page moves while the customers are listed (its layout changes): the
+// list goes with its field, under it, instead of staying over the field.
 void TestPosLayout::suggestionsFollowTheFieldWhenThePageMoves()
 {
     ManualClock clock;
@@ -652,41 +646,8 @@ void TestPosLayout::pinnedNoticeLeavesTheHeaderUsable()
     QVERIFY(checked >= 3);
 }
 
-void TestPosLayout::pinnedNoticeStandsInRoomTheScreensMake_data()
-{
-    QTest::addColumn<QSize>("screenSize");
-    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
-    QTest::newRow("1024 x 700") << QSize(1024, 700);
-}
 
 namespace {
-
-// Clicks where a person would, at `pos` in the window: whatever widget is
-// there gets the click. Answers that widget.
-QWidget *clickAt(QWidget &window, const QPoint &pos)
-{
-    QWidget *hit = window.childAt(pos);
-    if (hit)
-        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, pos));
-    return hit;
-}
-
-QRect inWindow(const QWidget *w, const QWidget *window)
-{
-    return {w->mapTo(window, QPoint(0, 0)), w->size()};
-}
-
-// How many rows of cards the grid shows whole, scrolled to its top.
-int fullRows(ItemGridView &grid)
-{
-    grid.scrollToTop();
-    QCoreApplication::processEvents();
-    int rows = 0;
-    for (int row = 0; row < grid.model()->rowCount(); row += ItemGridView::kColumns)
-        if (grid.viewport()->rect().contains(grid.cardRect(row)))
-            ++rows;
-    return rows;
-}
 
 // The selling page in the program's frame (title bar above, overlay installed)
 // on a screen of `screenSize`, its catalogue loaded.
@@ -715,174 +676,8 @@ struct FramedPage
 
 } // namespace
 
-// A notice that stays until closed lies over no control the cashier uses: the
-// page, and the checkout over it, make room for it at their top. Every
-// quick-add on the grid reaches its card, and in checkout the amount card,
-// the sale-type switch, the close button and the preview's header stay in
-// sight and answer.
-void TestPosLayout::pinnedNoticeStandsInRoomTheScreensMake()
-{
-    QFETCH(QSize, screenSize);
-    Env env;
-    QWidget window;
-    auto *column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *screen = new SupermarketPOS(env.ctx);
-    auto *shell = new RootShell(screen, &window);
-    shell->setTitleBar(new CustomPosAppBar(env.ctx, {}, shell));
-    column->addWidget(shell);
-    NotificationOverlay *overlay = NotificationOverlay::install(&window, env.clock);
-    window.setFixedSize(MainWindow::windowPixelsFor(screenSize));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(QTest::qWaitFor([&] { return screen->itemModel().rowCount() == 9 && !screen->isLoading(); }, 10000));
-    CustomNotification::show(&window, QStringLiteral("Loaded 9 items"), 3000, false);
-    const quint64 pinned = CustomNotification::show(
-        &window,
-        QStringLiteral("A sale was interrupted while it was being posted: Walk-in Customer, UGX 22,800, held "
-                       "16/12/2026 04:22. It is in Held sales (the Load button) and may have been recorded: check "
-                       "the sales records before retrying it."),
-        4000, true, true);
-    QTRY_COMPARE(overlay->cards().size(), 2);
-    NotificationCard *notice = overlay->card(pinned);
-    QVERIFY(notice);
-    QCoreApplication::processEvents();
-    // The counting toast goes by itself; the pinned one stays where it stands.
-    const QRect placed = notice->target();
-    env.clock.advance(4s);
-    QTRY_COMPARE(overlay->cards().size(), 1);
-    QCoreApplication::processEvents();
-    QCOMPARE(notice->target(), placed);
-    QVERIFY(notice->target().top() > shell->titleBar()->geometry().bottom());
-    QVERIFY(notice->target().right() < window.width());
 
-    // Ten quick-adds, one on each card and one more on the second: ten units in the cart.
-    const QList<int> rows{0, 1, 2, 3, 4, 5, 6, 7, 8, 1};
-    for (int row : rows) {
-        const QPoint local = addButtonOf(*screen, row);
-        QCoreApplication::processEvents();
-        const QPoint pos = screen->grid()->viewport()->mapTo(&window, local);
-        QVERIFY2(!notice->target().contains(pos), qPrintable(QStringLiteral("row %1").arg(row)));
-        QWidget *hit = clickAt(window, pos);
-        QVERIFY2(hit == screen->grid()->viewport(), qPrintable(QStringLiteral("row %1").arg(row)));
-    }
-    qint64 units = 0;
-    for (const CartItem &line : screen->state().cartItems())
-        units += line.quantity;
-    QCOMPARE(screen->state().cartItems().size(), 9);
-    QCOMPARE(units, 10);
-    // The page has given way below the title bar: the notice lies over none of it.
-    QVERIFY(screen->findChild<QWidget *>(QStringLiteral("ItemSearch"))->mapTo(&window, QPoint(0, 0)).y()
-            > notice->target().bottom());
-    for (const char *name : {"ItemSearch", "SignOut", "MenuButton"}) {
-        auto *w = screen->findChild<QWidget *>(QLatin1String(name));
-        QVERIFY2(w, name);
-        if (w->isVisible())
-            QVERIFY2(!notice->target().intersects(inWindow(w, &window)), name);
-    }
-    auto *buttons = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
-    QVERIFY(buttons);
-    QVERIFY(!notice->target().intersects(inWindow(buttons, &window)));
-    // The room is small enough that the grid shows two whole rows of cards,
-    // also on a 1024 x 700 screen.
-    const int wholeRows = fullRows(*screen->grid());
-    QVERIFY2(wholeRows >= 2, qPrintable(QStringLiteral("%1 whole rows").arg(wholeRows)));
-    grabTo(&window, QStringLiteral("pinned-notice-grid-%1x%2").arg(screenSize.width()).arg(screenSize.height()));
 
-    // Checkout, with the notice still up.
-    QVERIFY(clickAt(window, inWindow(buttons->checkoutButton(), &window).center()) == buttons->checkoutButton());
-    CheckoutPopup *popup = nullptr;
-    QTRY_VERIFY((popup = window.findChild<CheckoutPopup *>()) && popup->isVisible());
-    QTRY_VERIFY(popup->panel()->x() + popup->panel()->width() == window.width()); // slid in
-    QTRY_VERIFY(notice->target().right() <= window.width() - NotificationOverlay::kMargin);
-    QCoreApplication::processEvents();
-    for (QWidget *w : {static_cast<QWidget *>(popup->findChild<QWidget *>(QStringLiteral("amountCard"))),
-                       static_cast<QWidget *>(popup->findChild<QWidget *>(QStringLiteral("previewHeader"))),
-                       static_cast<QWidget *>(popup->closeButton()), static_cast<QWidget *>(popup->cashSaleButton())}) {
-        QVERIFY(w && w->isVisible());
-        QVERIFY2(!notice->target().intersects(inWindow(w, &window)), qPrintable(w->objectName()));
-        QCOMPARE(window.childAt(inWindow(w, &window).center()), w->childAt(w->rect().center()) ? w->childAt(w->rect().center()) : w);
-    }
-    // The notice stands inside the checkout's panel, above its content.
-    QVERIFY(inWindow(popup->panel(), &window).contains(notice->target()));
-    grabTo(&window, QStringLiteral("pinned-notice-checkout-%1x%2").arg(screenSize.width()).arg(screenSize.height()));
-}
-
-void TestPosLayout::pinnedNoticeTakesNoMoreRoomThanItsOwn_data()
-{
-    // The notice that stands: the till working offline alone, or the newest
-    // of the notices about held sales, a longer one standing behind it.
-    QTest::addColumn<QSize>("display");
-    QTest::addColumn<bool>("behindALongerOne");
-    for (const auto &[name, size] : {std::pair{"1024 x 700", QSize(1024, 700)}, std::pair{"1600 x 1000", QSize(1600, 1000)}}) {
-        QTest::addRow("%s, working offline", name) << size << false;
-        QTest::addRow("%s, held sale over a longer one", name) << size << true;
-    }
-}
-
-// The room a pinned notice makes at the page's top is the notice's own
-// height and the margins around it, nothing more: the page moves down by no
-// more than that, keeping the grid and the cart their rows, and the notice
-// lies over nothing of the page.
-void TestPosLayout::pinnedNoticeTakesNoMoreRoomThanItsOwn()
-{
-    QFETCH(QSize, display);
-    QFETCH(bool, behindALongerOne);
-    Env env;
-    FramedPage page;
-    QVERIFY(page.open(env, display));
-    QCoreApplication::processEvents();
-    const auto topOf = [&page](const char *name) {
-        const QWidget *w = page.screen->findChild<QWidget *>(QLatin1String(name));
-        return w ? w->mapTo(&page.window, QPoint(0, 0)).y() : -1;
-    };
-    const int searchBefore = topOf("ItemSearch");
-    const int cartBefore = topOf("CartColumn");
-    QVERIFY(searchBefore > 0 && cartBefore > 0);
-
-    quint64 id = 0;
-    if (behindALongerOne) {
-        Notifier::Options held = ParkedSaleNotices::parkedOptions(QStringLiteral("1001"));
-        CustomNotification::show(&page.window,
-                                 QStringLiteral("Sale for Nakato Grace, UGX 22,800, held 16/12/2026 04:22: The "
-                                                "connection closed before the server answered. The invoice may have "
-                                                "been recorded: check the sales records before retrying. It was kept "
-                                                "in Held sales (the Load button), where it waits to be checked."),
-                                 held);
-        held = ParkedSaleNotices::parkedOptions(QStringLiteral("1002"));
-        id = CustomNotification::show(&page.window, QStringLiteral("Sale for Walk-in Customer: It was kept in Held sales."),
-                                      held);
-    } else {
-        Notifier::Options standing;
-        standing.standing = true;
-        standing.sticky = true;
-        standing.isError = false;
-        standing.work = QString::fromLatin1(OfflineNotice::kWork);
-        id = CustomNotification::show(&page.window, OfflineNotice::textFor(2), standing);
-    }
-    NotificationCard *notice = page.overlay->card(id);
-    QVERIFY(notice);
-    QTRY_VERIFY(topOf("ItemSearch") > searchBefore);
-    QTRY_COMPARE(notice->geometry().left(), notice->target().left() - NotificationCard::kShadow); // slid in
-    QCoreApplication::processEvents();
-    QVERIFY(notice->isVisible());
-
-    const int own = notice->target().height() + 2 * NotificationOverlay::kSpacing;
-    const int moved = topOf("ItemSearch") - searchBefore;
-    QVERIFY2(moved <= own, qPrintable(QStringLiteral("the page moved %1 px for a notice of %2 px with its margins")
-                                          .arg(moved)
-                                          .arg(own)));
-    QCOMPARE(topOf("CartColumn") - cartBefore, moved);
-    // Nothing of the page lies under the notice: the search, the header's
-    // buttons, the customer field and the grid stand below it.
-    const QStringList under = widgetsUnder(page.screen, &page.window, notice->target());
-    QVERIFY2(under.isEmpty(), qPrintable(under.join(u',')));
-    QVERIFY(notice->target().bottom() < topOf("ItemSearch"));
-    grabTo(&page.window, QStringLiteral("pinned-band-%1x%2%3")
-                             .arg(display.width())
-                             .arg(display.height())
-                             .arg(behindALongerOne ? QStringLiteral("-held") : QString()));
-}
 
 void TestPosLayout::passingToastLeavesItemCardsTheirClicks_data()
 {

@@ -660,11 +660,11 @@ void TestProcurementDashboard::statementFollowsAPaymentWhoseAnswerWasLost()
 
     QTRY_VERIFY(!pay || !pay->isVisible());
     const QString what = QStringLiteral("Payment of ") + Cents::ugx(paid) + QStringLiteral(" to ") + nile;
-    QCOMPARE(f.env.notifier.messages().size(), 1);
-    const RecordingNotifier::Shown told = f.env.notifier.lastShown();
-    QVERIFY2(told.message.startsWith(what) && told.message.endsWith(QString::fromLatin1(SupplierPayment::kAnswerLost)),
-             qPrintable(told.message));
-    QVERIFY(told.options.isError && told.options.sticky);
+    // It stands until the cashier has checked and closes it.
+    QTRY_COMPARE(f.env.notifier.stood().size(), 1);
+    const QString told = f.env.notifier.stood().constFirst();
+    QVERIFY2(told.startsWith(what) && told.endsWith(QString::fromLatin1(SupplierPayment::kAnswerLost)), qPrintable(told));
+    QVERIFY(f.env.notifier.untilClosedTexts().contains(told));
     QTRY_VERIFY(!sd->isLoading() && sd->statement()->amountDueToSupplier() < dueBefore);
     QCOMPARE(sd->statement()->amountDueToSupplier(), dueBefore - paid);
     QCOMPARE(sd->filteredPaymentCount(), 1);
@@ -673,7 +673,8 @@ void TestProcurementDashboard::statementFollowsAPaymentWhoseAnswerWasLost()
     QTRY_VERIFY(!c->state().isLoading());
     QCOMPARE(f.env.server.requestsTo(function).size(), 1);
     // Told once: nothing else calls it failed or done.
-    QCOMPARE(f.env.notifier.messages(), QStringList{told.message});
+    QVERIFY2(f.env.notifier.messages().isEmpty(), qPrintable(f.env.notifier.messages().join(u'|')));
+    QCOMPARE(f.env.notifier.stood(), QStringList{told});
 }
 
 void TestProcurementDashboard::purchaseFromTheMenu()

@@ -29,7 +29,6 @@
 #include "ui/pos/ItemGridView.h"
 #include "ui/pos/UomSelectionDialog.h"
 #include "ui/sales/InvoicesBottomSheet.h"
-#include "ui/widgets/NoticeRoom.h"
 #include "core/sales/SalesWorkspace.h"
 #include "core/pos/ItemListModel.h"
 #include "ui/pos/LoadOverCartDialog.h"
@@ -43,17 +42,14 @@
 #include "ui/widgets/PrintConfirmationDialog.h"
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/MenuDrawer.h"
-#include "ui/shell/NotificationCard.h"
 #include "ui/shell/NotificationOverlay.h"
+#include "ui/shell/StatusLine.h"
 #include "ui/shell/TitleBarParts.h"
 #include "ui/shell/ToastNotifier.h"
 #include "ui/pos/SaleCompletion.h"
 #include "ui/pos/SupermarketPOS.h"
 #include "core/platform/NotificationQueue.h"
 #include "core/pos/HeldSales.h"
-#include "core/pos/InterruptedSaleNotice.h"
-#include "core/pos/ParkedSaleNotices.h"
-#include "core/pos/SalesToCheckNotice.h"
 #include "core/pos/PosState.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/ServerAddressFile.h"
@@ -342,8 +338,9 @@ void refreshCatalogue(Env &env, SupermarketPOS &screen)
 }
 
 // The selling page in a window whose notices are the program's own toasts,
-// as the program builds it; a sign-out replaces the page with a new one at the
-// next sign-in, as the routes do.
+// with the line along its bottom that tells what stands, as the program
+// builds it; a sign-out replaces the page with a new one at the next sign-in,
+// as the routes do.
 struct ToastShell
 {
     Env &env;
@@ -351,6 +348,7 @@ struct ToastShell
     ToastNotifier toasts{&window};
     std::unique_ptr<AppContext> ctx;
     NotificationOverlay *overlay = nullptr;
+    StatusLine *line = nullptr;
     QPointer<SupermarketPOS> screen;
 
     explicit ToastShell(Env &e)
@@ -360,6 +358,9 @@ struct ToastShell
         overlay = NotificationOverlay::install(&window, env.clock);
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        line = new StatusLine(toasts.standing(), &window);
+        col->addWidget(line);
         window.resize(1400, 900);
         window.show();
         open();
@@ -371,25 +372,28 @@ struct ToastShell
         delete screen.data();
         screen = new SupermarketPOS(*ctx, &window);
         screen->sales()->setPrintDialog(&env.declinedPrint);
-        window.layout()->addWidget(screen);
+        static_cast<QVBoxLayout *>(window.layout())->insertWidget(0, screen, 1);
         screen->show();
     }
-    // The page makes room for pinned notices below the title bar, as the
-    // program's shell has it; true once its catalogue is loaded.
-    bool roomForNotices()
-    {
-        NoticeRoom::mark(screen);
-        return settled(*screen);
-    }
-    // The messages of the toasts standing now.
-    QStringList standing() const
+    // The messages of the toasts shown now.
+    QStringList toastTexts() const
     {
         QStringList out;
         for (const NotificationItem &n : overlay->queue().notifications())
             out << n.message;
         return out;
     }
-    QStringList interruptedNotices() const
+    // What stands now (the items the line along the window's bottom tells).
+    QStringList lineTexts()
+    {
+        QStringList out;
+        for (const StandingItem &i : toasts.standing().items())
+            out << i.text;
+        return out;
+    }
+    // All the window tells now: its toasts, then what stands.
+    QStringList standing() { return toastTexts() + lineTexts(); }
+    QStringList interruptedNotices()
     {
         QStringList out;
         for (const QString &m : standing())
@@ -455,8 +459,8 @@ private Q_SLOTS:
     void checkingTheRecordsOpensThemWhereTheSaleStands();
     void failedPostNoticeStandsOnlyWhileItsSaleIsHeld_data();
     void failedPostNoticeStandsOnlyWhileItsSaleIsHeld();
-    void lostAnswersAreNamedAndShareOneRoom_data();
-    void lostAnswersAreNamedAndShareOneRoom();
+    void lostAnswersAreNamedAndMoveNothing_data();
+    void lostAnswersAreNamedAndMoveNothing();
     void closingTheWindowDuringAPostAsksFirst();
     void signingOutWhileASaleIsPostedSettlesItAfterwards();
     void leavingQuestionGoesWhenThePostEnds_data();
@@ -505,9 +509,9 @@ void TestSaleCompletion::startUpRestoresAndSyncs()
 }
 
 // A queued sale whose earlier post got no answer is not sent by the start's
-// synchronisation: the others are, and the summary says so; the page's
-// standing notice, not the summary, tells of the sale to check; the
-// queued-sales button still counts it.
+// synchronisation: the others are, and the summary says so; what stands on
+// the page, not the summary, tells of the sale to check; the queued-sales
+// button still counts it.
 void TestSaleCompletion::startUpLeavesASaleThatMayBeOnTheServer()
 {
     Env env;
@@ -526,7 +530,9 @@ void TestSaleCompletion::startUpLeavesASaleThatMayBeOnTheServer()
                                            "and waits for a check in Pending Transactions.")
                                 .arg(QDateTime::fromMSecsSinceEpoch(lost.value(QLatin1String("timestamp")).toInteger())
                                          .toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-    QCOMPARE(env.notifier.messages().filter(QStringLiteral("for a check")), QStringList{toCheck});
+    // It stands, the one word about it: the summary leaves it out.
+    QTRY_COMPARE(env.notifier.standingTexts(), QStringList{toCheck});
+    QCOMPARE(env.notifier.messages().filter(QStringLiteral("for a check")), QStringList());
     QCOMPARE(env.postedIds(), QStringList{QStringLiteral("1002")});
     QCOMPARE(env.queue->count(), 1);
     auto *button = screen->findChild<PendingSalesButton *>(QStringLiteral("PendingTransactionsButton"));
@@ -1062,10 +1068,10 @@ void TestSaleCompletion::checkingTheRecordsOpensThemWhereTheSaleStands()
     QVERIFY(again->state().heldTransactions().isEmpty());
 }
 
-// The pinned failure of a sale's post stands while that sale is held, also
-// while other sales come and go, and goes when it leaves Held sales: loaded
-// and posted, cleared, or taken off as found on the server. The page gives
-// back the room it made for it.
+// The failure of a sale's post stands, in the line along the window's bottom
+// and nowhere else, while that sale is held, also while other sales come and
+// go, and goes when it leaves Held sales: loaded and posted, cleared, or taken
+// off as found on the server. The page never moves for it.
 void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld_data()
 {
     QTest::addColumn<QString>("ending");
@@ -1094,20 +1100,24 @@ void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld()
     QVERIFY(book);
     ToastShell shell(env);
     SupermarketPOS *screen = shell.screen;
-    QVERIFY(shell.roomForNotices());
+    QVERIFY(settled(*screen));
     PosState &state = screen->state();
     const int at = sellable(state);
     QVERIFY(at >= 0);
     const ItemRecord item = state.items().at(at);
     auto *search = screen->findChild<QWidget *>(QStringLiteral("ItemSearch"));
-    const int searchAt = search->mapTo(&shell.window, QPoint(0, 0)).y();
+    QCoreApplication::processEvents();
+    const QPoint searchAt = search->mapTo(&shell.window, QPoint(0, 0));
     auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
 
     sellAndPark(env, *screen, item, ending);
     told = namedAsHeld(state.heldTransactions().first()) + told;
-    QTRY_COMPARE(shell.standing().count(told), 1);
-    QTRY_VERIFY(NoticeRoom::height(screen) > 0);
-    QTRY_VERIFY(search->mapTo(&shell.window, QPoint(0, 0)).y() > searchAt);
+    QTRY_COMPARE(shell.lineTexts().count(told), 1);
+    // Told only where it stands: no toast says it as well.
+    QVERIFY2(shell.toastTexts().filter(namedAsHeld(state.heldTransactions().first())).isEmpty(),
+             qPrintable(shell.toastTexts().join(u'|')));
+    QCoreApplication::processEvents();
+    QCOMPARE(search->mapTo(&shell.window, QPoint(0, 0)), searchAt);
 
     // Another sale held and loaded back: the failed one is still held, its notice stands.
     env.server.onMethod("POST", SaleTest::function(), book);
@@ -1151,9 +1161,9 @@ void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld()
     QTRY_VERIFY(!shell.standing().contains(told));
     if (way == QLatin1String("signed out"))
         return;
-    // The room it took goes with it: the page is back at its place.
-    QTRY_COMPARE(NoticeRoom::height(screen), 0);
-    QTRY_COMPARE(search->mapTo(&shell.window, QPoint(0, 0)).y(), searchAt);
+    // The page has not moved.
+    QCoreApplication::processEvents();
+    QCOMPARE(search->mapTo(&shell.window, QPoint(0, 0)), searchAt);
 }
 
 // A sale queued while the line was down whose post from the queue got no
@@ -1446,8 +1456,9 @@ void TestSaleCompletion::loadingAHeldSaleOverACartAsksFirst()
     }
 }
 
-// A sale whose post never settled (the program stopped) is named once at the
-// next start, with where it is.
+// A sale whose post never settled (the program stopped) stands, named once,
+// from the next start, with where it is; the start's toasts do not take it
+// away, and it goes with its page.
 void TestSaleCompletion::interruptedSaleIsToldOnceAtStart()
 {
     Env env;
@@ -1472,35 +1483,30 @@ void TestSaleCompletion::interruptedSaleIsToldOnceAtStart()
                                         "sales records before retrying it.")
                              .arg(QDateTime::fromMSecsSinceEpoch(interrupted.timestamp)
                                       .toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-    QTRY_COMPARE(env.notifier.messages().count(told), 1);
-    const auto shown = env.notifier.shown();
-    const auto it = std::find_if(shown.begin(), shown.end(), [&](const auto &s) { return s.message == told; });
-    QVERIFY(it->options.sticky);
-    // In the window's toasts the start-up's notices leave it standing, and
-    // what was still under way was not told as a success.
+    QTRY_COMPARE(env.notifier.standingTexts().count(told), 1);
+    // It may have been recorded: it waits for the cashier, nothing failed.
+    for (const StandingItem &i : env.notifier.standing().items())
+        if (i.text == told)
+            QCOMPARE(i.tone, StandingItem::Tone::Warning);
+    // Where it stands, not as a toast; and what was still under way at the
+    // start was not told as a success.
     QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("No pending transactions to sync")));
-    NotificationQueue toasts(env.clock);
-    quint64 notice = 0;
-    for (const RecordingNotifier::Shown &s : env.notifier.shown()) {
-        const quint64 id = toasts.show(s.message, s.options);
-        if (s.message == told)
-            notice = id;
+    QCOMPARE(env.notifier.messages().count(told), 0);
+    for (const RecordingNotifier::Shown &s : env.notifier.shown())
         QVERIFY2(!s.message.endsWith(QStringLiteral("...")) || s.options.inProgress, qPrintable(s.message));
-    }
-    QVERIFY(toasts.find(notice));
     // Said once: a sync and a reload later, still once.
     env.clock.advance(std::chrono::seconds(SupermarketPOS::kRefreshInterval));
     QTest::qWait(100);
-    QCOMPARE(env.notifier.messages().count(told), 1);
+    QCOMPARE(env.notifier.standingTexts().count(told), 1);
+    QCOMPARE(env.notifier.messages().count(told), 0);
 
-    // The screen goes (a sign-out): so does its notice. The next start tells
-    // it again, the sale being still held.
-    QVERIFY(env.notifier.withdrawn().isEmpty());
+    // The screen goes (a sign-out): so does what it told. The next start
+    // tells it again, the sale being still held.
     screen.reset();
-    QCOMPARE(env.notifier.withdrawn(), QStringList{QString::fromLatin1(InterruptedSaleNotice::kWork)});
+    QCOMPARE(env.notifier.standingTexts().count(told), 0);
     auto again = env.openScreen();
     QVERIFY(settled(*again));
-    QTRY_COMPARE(env.notifier.messages().count(told), 2);
+    QTRY_COMPARE(env.notifier.standingTexts().count(told), 1);
 }
 
 void TestSaleCompletion::interruptedSaleNoticeStandsOnlyWhileItsSaleIsHeld_data()
@@ -1514,7 +1520,7 @@ void TestSaleCompletion::interruptedSaleNoticeStandsOnlyWhileItsSaleIsHeld_data(
     QTest::newRow("a sale above it loaded") << QStringLiteral("load the other") << true << true;
 }
 
-// The pinned notice of a sale whose post never settled names it by customer,
+// What stands about a sale whose post never settled names it by customer,
 // total and time, and stands only while that sale is in Held sales: it goes
 // when the sale leaves (loaded and posted, or cleared) and at sign-out, and
 // the next sign-in tells it again only while the sale is still held.
@@ -1810,13 +1816,31 @@ void TestSaleCompletion::failedRetryIsToldNamingItsSale()
         QCOMPARE(told, named + reason + QLatin1Char(' ') + after);
     }
     QVERIFY2(!told.contains(id), qPrintable(told));
+    // It passes, long enough to read, whether or not the screen is there.
     const RecordingNotifier::Shown shown = env.notifier.lastShown();
     QVERIFY(shown.options.isError);
-    if (answer == QLatin1String("unrecorded"))
+    QVERIFY(!shown.options.sticky && !shown.options.onRetry);
+    QCOMPARE(shown.options.durationMs, 8000);
+    // While the screen is there, the sale stands as it is now: refused, with
+    // Retry; or waiting for a check. Gone with the screen.
+    QList<StandingItem> about;
+    for (const StandingItem &i : env.notifier.standing().items())
+        if (i.text.startsWith(named))
+            about << i;
+    if (screenGoes) {
+        QVERIFY2(about.isEmpty(), qPrintable(env.notifier.standingTexts().join(u'|')));
         return;
-    // While the screen is there, the notice stays and offers to try again.
-    QCOMPARE(shown.options.sticky, !screenGoes);
-    QCOMPARE(bool(shown.options.onRetry), !screenGoes);
+    }
+    QCOMPARE(about.size(), 1);
+    if (answer == QLatin1String("refused")) {
+        QCOMPARE(about.constFirst().text, told);
+        QCOMPARE(about.constFirst().tone, StandingItem::Tone::Failure);
+        QCOMPARE(about.constFirst().actionLabel, QStringLiteral("Retry"));
+    } else {
+        QCOMPARE(about.constFirst().text, named + QStringLiteral("it may already be on the server and waits for a check "
+                                                                 "in Pending Transactions."));
+        QCOMPARE(about.constFirst().tone, StandingItem::Tone::Warning);
+    }
 }
 
 void TestSaleCompletion::aSendingNotRecordedIsToldUntilTheCashierActs_data()
@@ -1831,10 +1855,10 @@ void TestSaleCompletion::aSendingNotRecordedIsToldUntilTheCashierActs_data()
 }
 
 // The shop books a queued sale, and neither the folder of the copies nor the
-// store can record that it was sent: the notice that says so names the sale
-// and stands, in the place of the notices about sales, while the sale waits
-// in the queue for the cashier; it goes when the cashier deletes the sale or
-// retries it (after the question), not before.
+// store can record that it was sent: what says so names the sale and stands,
+// the one item about it, while the sale waits in the queue for the cashier;
+// it goes when the cashier deletes the sale or retries it (after the
+// question), not before.
 void TestSaleCompletion::aSendingNotRecordedIsToldUntilTheCashierActs()
 {
     QFETCH(bool, byRetry);
@@ -1843,7 +1867,6 @@ void TestSaleCompletion::aSendingNotRecordedIsToldUntilTheCashierActs()
     env.shareQueue();
     env.probe.setOnline(false); // the start's sync posts nothing
     const QString id = QStringLiteral("1001");
-    const QString work = QStringLiteral("unrecorded-sale:") + id;
     env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(id))});
     env.queue->loadPendingTransactions();
     auto screen = env.openScreen();
@@ -1872,28 +1895,34 @@ void TestSaleCompletion::aSendingNotRecordedIsToldUntilTheCashierActs()
     if (auto *print = screen->findChild<PrintConfirmationDialog *>())
         print->reject();
 
-    std::optional<RecordingNotifier::Shown> notice;
-    for (const RecordingNotifier::Shown &shown : env.notifier.shown())
-        if (shown.options.work == work)
-            notice = shown;
-    QVERIFY(notice);
     const QString queuedAt = QDateTime::fromMSecsSinceEpoch(SaleTest::queuedSale(id).value(QLatin1String("timestamp")).toInteger())
                                  .toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    QVERIFY2(notice->message.startsWith(QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: the server accepted "
-                                                       "it, but this computer could not record that it was sent")
-                                            .arg(queuedAt)),
-             qPrintable(notice->message));
-    QVERIFY(notice->options.isError);
-    QVERIFY(notice->options.sticky);
-    QCOMPARE(notice->options.group, QString::fromLatin1(ParkedSaleNotices::kGroup));
-    // The sale waits for the cashier, and so does its notice, whatever else the queue does.
+    const QString named = QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: ").arg(queuedAt);
+    // What stands about the sale: one item, whatever else was said of it.
+    const auto about = [&] {
+        QList<StandingItem> out;
+        for (const StandingItem &i : env.notifier.standing().items())
+            if (i.text.startsWith(named))
+                out << i;
+        return out;
+    };
+    QTRY_COMPARE(about().size(), 1);
+    QCOMPARE(about().constFirst().text,
+             named + QStringLiteral("the server accepted it, but this computer could not record that it was sent. It "
+                                    "waits in Pending Transactions as a sale to check: find it in the sales records, "
+                                    "then delete it there."));
+    QCOMPARE(about().constFirst().tone, StandingItem::Tone::Failure);
+    // The program pins nothing: what passes passes.
+    for (const RecordingNotifier::Shown &shown : env.notifier.shown())
+        QVERIFY2(!shown.options.sticky, qPrintable(shown.message));
+    // The sale waits for the cashier, and so does what stands about it, whatever else the queue does.
     QCOMPARE(int(PendingTransaction::standing(*env.queue->record(id))), int(PendingTransaction::Standing::ToCheck));
     locked.unlock();
     QVERIFY(breaker.mend());
     QVERIFY(QCoro::waitFor(env.queue->incrementPrintCount(id)));
     QCoro::waitFor(screen->sales()->syncPendingTransactions());
     QCOMPARE(env.postedIds(), QStringList{id});
-    QVERIFY(!env.notifier.withdrawn().contains(work));
+    QCOMPARE(about().size(), 1);
 
     if (deleted) {
         QVERIFY(QCoro::waitFor(screen->sales()->removePendingTransaction(id)));
@@ -1901,17 +1930,15 @@ void TestSaleCompletion::aSendingNotRecordedIsToldUntilTheCashierActs()
         QCoro::Task<> retry = screen->sales()->retryPendingTransaction(*env.queue->record(id));
         RecordedSaleDialog *ask = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (ask = screen->findChild<RecordedSaleDialog *>()) && ask->isVisible(); }));
-        // Asked, not yet retried: the notice still holds.
-        QVERIFY(!env.notifier.withdrawn().contains(work));
+        // Asked, not yet retried: it still stands.
+        QCOMPARE(about().size(), 1);
         QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
         QTRY_VERIFY(retry.isReady());
         QCOMPARE(env.postedIds(), (QStringList{id, id}));
     }
-    QVERIFY(env.notifier.withdrawn().contains(work));
     QCOMPARE(env.queue->count(), 0);
-    // One fact, one notice: the sale was never counted among the sales to check as well.
-    for (const RecordingNotifier::Shown &shown : env.notifier.shown())
-        QVERIFY2(shown.options.work != QLatin1String(SalesToCheckNotice::kWork), qPrintable(shown.message));
+    QTRY_VERIFY(about().isEmpty());
+    QVERIFY2(env.notifier.standingTexts().isEmpty(), qPrintable(env.notifier.standingTexts().join(u'|')));
 }
 
 void TestSaleCompletion::salesToCheckFoundAtAStartAreToldUntilTheCashierActs_data()
@@ -1933,11 +1960,11 @@ void TestSaleCompletion::salesToCheckFoundAtAStartAreToldUntilTheCashierActs_dat
     QTest::newRow("two, retried") << QStringList{unsettled, unrecorded} << true;
 }
 
-// A start finds queued sales that may already be on the server: one notice
-// stands for them, naming the sale when there is one and counting them when
-// there are more, and says where they wait. It stands after the start's sync
-// and however long the page is left alone, and at the page's next start; it
-// follows the cashier's deletions and retries, and goes with the last sale.
+// A start finds queued sales that may already be on the server: each stands,
+// named, saying where it waits, in the line along the window's bottom. They
+// stand after the start's sync and however long the page is left alone, and
+// at the page's next start; each goes when the cashier deletes or retries
+// its sale, not before, and the page never moves for them.
 void TestSaleCompletion::salesToCheckFoundAtAStartAreToldUntilTheCashierActs()
 {
     QFETCH(QStringList, kinds);
@@ -1968,47 +1995,51 @@ void TestSaleCompletion::salesToCheckFoundAtAStartAreToldUntilTheCashierActs()
     }
     env.profile.prefs->setStringList(kPendingKey, stored);
     env.queue->loadPendingTransactions();
-    // What the notice says of the sales from `first` on.
-    const auto toldOf = [&sales](qsizetype first) {
-        const qsizetype left = sales.size() - first;
-        if (left == 0)
-            return QStringList();
-        if (left > 1)
-            return QStringList{QStringLiteral("%1 sales may already be on the server and wait for a check in Pending "
-                                              "Transactions.")
-                                   .arg(left)};
-        const QJsonObject &sale = sales.at(first);
-        return QStringList{
-            QStringLiteral("Sale for %1, UGX 10,000, queued %2: it may already be on the server and waits for a check "
-                           "in Pending Transactions.")
-                .arg(PendingTransaction::customerName(sale),
-                     QDateTime::fromMSecsSinceEpoch(sale.value(QLatin1String("timestamp")).toInteger())
-                         .toString(QStringLiteral("dd/MM/yyyy HH:mm")))};
+    // What stands about the sales from `first` on: each, named as its card names it.
+    const auto toldOf = [&sales, &kinds](qsizetype first) {
+        QStringList out;
+        for (qsizetype i = first; i < sales.size(); ++i) {
+            const QJsonObject &sale = sales.at(i);
+            const QString named = QStringLiteral("Sale for %1, UGX 10,000, queued %2: ")
+                                      .arg(PendingTransaction::customerName(sale),
+                                           QDateTime::fromMSecsSinceEpoch(sale.value(QLatin1String("timestamp")).toInteger())
+                                               .toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+            out << named + (kinds.at(i) == QLatin1String("sending not recorded")
+                                ? QStringLiteral("the server accepted it, but this computer could not record that it "
+                                                 "was sent. It waits in Pending Transactions as a sale to check: find "
+                                                 "it in the sales records, then delete it there.")
+                                : QStringLiteral("it may already be on the server and waits for a check in Pending "
+                                                 "Transactions."));
+        }
+        return out;
     };
-    const QString aboutChecks = QStringLiteral("for a check");
 
     QSignalSpy syncing(env.queue, &PendingQueue::syncingChanged);
     ToastShell shell(env);
-    QVERIFY(shell.roomForNotices());
+    QVERIFY(settled(*shell.screen));
     SupermarketPOS *screen = shell.screen;
+    auto *search = screen->findChild<QWidget *>(QStringLiteral("ItemSearch"));
+    QVERIFY(search);
     // The start's sync leaves them alone.
     QTRY_VERIFY(syncing.count() >= 2 && !env.queue->isSyncing());
     QVERIFY(env.postedIds().isEmpty());
-    QTRY_COMPARE(shell.standing().filter(aboutChecks), toldOf(0));
-    // Pinned, and it makes room for itself: it covers nothing of the page.
-    for (const NotificationItem &n : shell.overlay->queue().notifications())
-        if (n.message.contains(aboutChecks))
-            QVERIFY(n.isSticky);
-    QTRY_VERIFY(NoticeRoom::height(screen) > 0);
+    QTRY_COMPARE(shell.lineTexts(), toldOf(0));
+    QCOMPARE(shell.line->count(), int(sales.size()));
+    // Never as a toast: nothing that passes names them.
+    for (const QString &toast : shell.toastTexts())
+        QVERIFY2(!toast.startsWith(QStringLiteral("Sale for ")), qPrintable(toast));
+    QCoreApplication::processEvents();
+    const QPoint searchAt = search->mapTo(&shell.window, QPoint(0, 0));
 
-    // Long after every toast of the start has gone, it still stands.
+    // Long after every toast of the start has gone, they still stand.
     env.clock.advance(std::chrono::minutes(10));
     QTRY_COMPARE(shell.standing(), toldOf(0));
     // And at the page's next start.
     shell.open();
-    QVERIFY(shell.roomForNotices());
+    QVERIFY(settled(*shell.screen));
     screen = shell.screen;
-    QTRY_COMPARE(shell.standing().filter(aboutChecks), toldOf(0));
+    search = screen->findChild<QWidget *>(QStringLiteral("ItemSearch"));
+    QTRY_COMPARE(shell.lineTexts(), toldOf(0));
     env.clock.advance(std::chrono::minutes(10));
     QTRY_COMPARE(shell.standing(), toldOf(0));
 
@@ -2018,8 +2049,8 @@ void TestSaleCompletion::salesToCheckFoundAtAStartAreToldUntilTheCashierActs()
             QCoro::Task<> retry = screen->sales()->retryPendingTransaction(*env.queue->record(id));
             RecordedSaleDialog *ask = nullptr;
             QVERIFY(QTest::qWaitFor([&] { return (ask = shell.window.findChild<RecordedSaleDialog *>()) && ask->isVisible(); }));
-            // Asked, not yet retried: the notice still holds.
-            QCOMPARE(shell.standing().filter(aboutChecks), toldOf(i));
+            // Asked, not yet retried: it still stands.
+            QCOMPARE(shell.lineTexts(), toldOf(i));
             QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
             QTRY_VERIFY(retry.isReady());
             QCOMPARE(env.postedIds().count(id), 1);
@@ -2029,10 +2060,12 @@ void TestSaleCompletion::salesToCheckFoundAtAStartAreToldUntilTheCashierActs()
             QVERIFY(QCoro::waitFor(screen->sales()->removePendingTransaction(id)));
         }
         QVERIFY(!env.queue->contains(id));
-        QTRY_COMPARE(shell.standing().filter(aboutChecks), toldOf(i + 1));
+        QTRY_COMPARE(shell.lineTexts(), toldOf(i + 1));
     }
-    // Gone, and so is the room it took.
-    QTRY_COMPARE(NoticeRoom::height(screen), 0);
+    // All gone; the page has not moved meanwhile.
+    QCOMPARE(shell.line->count(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(search->mapTo(&shell.window, QPoint(0, 0)), searchAt);
 }
 
 // Stock moved here (a transfer) while a sale was in the cart, and another
@@ -2111,22 +2144,24 @@ void TestSaleCompletion::saleTheServerRefusesReadsTheSameAfterARestart()
     QCOMPARE(HeldTransactionCard::buttonText(after), QStringLiteral("Retry Transaction"));
 }
 
-void TestSaleCompletion::lostAnswersAreNamedAndShareOneRoom_data()
+void TestSaleCompletion::lostAnswersAreNamedAndMoveNothing_data()
 {
     addDisplayRows();
 }
 
-// Three sales whose answers were lost: each notice names its sale as its card
-// in Held sales does (customer, total, time), together they take the room of
-// one, so that the grid and the cart keep theirs, and they go with their sales.
-void TestSaleCompletion::lostAnswersAreNamedAndShareOneRoom()
+// Three sales whose answers were lost: each stands, naming its sale as its
+// card in Held sales does (customer, total, time), in the line along the
+// window's bottom and not as a toast; the grid and the cart keep their places
+// and sizes, the checkout stays in sight above the line, and they go with
+// their sales.
+void TestSaleCompletion::lostAnswersAreNamedAndMoveNothing()
 {
     QFETCH(QSize, display);
     Env env;
     ToastShell shell(env);
     shell.window.resize(MainWindow::windowPixelsFor(display));
     SupermarketPOS *screen = shell.screen;
-    QVERIFY(shell.roomForNotices());
+    QVERIFY(settled(*screen));
     PosState &state = screen->state();
     const int at = sellable(state);
     QVERIFY(at >= 0);
@@ -2134,55 +2169,67 @@ void TestSaleCompletion::lostAnswersAreNamedAndShareOneRoom()
     auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
     auto *cart = screen->findChild<CartPanel *>();
     QVERIFY(search && row && cart);
-    QCoreApplication::processEvents();
-    const int searchAt = search->mapTo(&shell.window, QPoint(0, 0)).y();
-    const int cartHeight = cart->height();
+    // Where the search field and the cart lie while nothing stands, once the
+    // page has served a first cart (the cashier holds one).
+    const auto where = [&] {
+        // Laid out afresh: a change of size goes up the layouts a turn at a time.
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        return std::pair{search->mapTo(&shell.window, QPoint(0, 0)), QRect(cart->mapTo(&shell.window, QPoint(0, 0)), cart->size())};
+    };
+    {
+        const ItemRecord item = state.items().at(at);
+        QVERIFY(state.addToCart(item, item.uomDetails.first(), 1));
+        QVERIFY(screen->sales()->holdTransaction());
+    }
+    QCOMPARE(shell.line->count(), 0);
+    const auto before = where();
+    const auto nothingMoved = [&](const std::pair<QPoint, QRect> &was) {
+        const auto now = where();
+        if (now == was)
+            return true;
+        qWarning() << "search" << was.first << "->" << now.first << "cart" << was.second << "->" << now.second;
+        return false;
+    };
 
     answerSalesWith(env, QStringLiteral("no answer"));
-    int oneRoom = 0;
     for (int sale = 1; sale <= 3; ++sale) {
         const ItemRecord item = state.items().at(at);
         QVERIFY(state.addToCart(item, item.uomDetails.first(), sale));
         answerPanelWithCash(*screen->sales(), env.clock);
         QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
-        QTRY_COMPARE(state.heldTransactions().size(), sale);
+        QTRY_COMPARE(state.heldTransactions().size(), sale + 1);
         QTRY_VERIFY(!state.isCartLocked());
-        QTRY_VERIFY(NoticeRoom::height(screen) > 0);
-        if (sale == 1)
-            oneRoom = NoticeRoom::height(screen);
+        QTRY_COMPARE(shell.line->count(), sale);
+        QVERIFY(nothingMoved(before));
         env.clock.advance(std::chrono::minutes(7));
     }
     QCoreApplication::processEvents();
 
-    // Each names its own sale.
+    // Each names its own sale, where it stands and nowhere else.
     QStringList told;
     for (const HeldTransaction &held : state.heldTransactions()) {
-        const QStringList naming = shell.standing().filter(namedAsHeld(held));
-        QVERIFY2(naming.size() == 1, qPrintable(shell.standing().join(u'|')));
+        if (!held.mayBeRecorded)
+            continue; // the sale held by the cashier: nothing to tell
+        const QStringList naming = shell.lineTexts().filter(namedAsHeld(held));
+        QVERIFY2(naming.size() == 1, qPrintable(shell.lineTexts().join(u'|')));
         QVERIFY2(naming.first().contains(QLatin1String("may have been recorded")), qPrintable(naming.first()));
+        QVERIFY2(shell.toastTexts().filter(namedAsHeld(held)).isEmpty(), qPrintable(shell.toastTexts().join(u'|')));
         told.append(naming.first());
     }
     QCOMPARE(QSet<QString>(told.cbegin(), told.cend()).size(), 3);
-
-    // Together they take the room of one (their texts differ by a figure or two).
-    const int room = NoticeRoom::height(screen);
-    QVERIFY2(room <= oneRoom + 24, qPrintable(QStringLiteral("%1 for three, %2 for one").arg(room).arg(oneRoom)));
-    QVERIFY(search->mapTo(&shell.window, QPoint(0, 0)).y() - searchAt <= oneRoom + 24);
-    QVERIFY(cartHeight - cart->height() <= oneRoom + 24);
     QVERIFY(row->checkoutButton()->isVisible());
-    QVERIFY(shell.window.rect().contains(QRect(row->checkoutButton()->mapTo(&shell.window, QPoint(0, 0)),
-                                               row->checkoutButton()->size())));
-    int shown = 0;
-    for (NotificationCard *c : shell.overlay->cards())
-        shown += c->isVisible() ? 1 : 0;
-    QCOMPARE(shown, 1);
+    const QRect checkout(row->checkoutButton()->mapTo(&shell.window, QPoint(0, 0)), row->checkoutButton()->size());
+    QVERIFY(shell.window.rect().contains(checkout));
+    QVERIFY(!checkout.intersects(QRect(shell.line->mapTo(&shell.window, QPoint(0, 0)), shell.line->size())));
 
-    // Gone from Held sales, gone from the page, with their room.
+    // Gone from Held sales, gone from the line; the page still where it was.
     clearAllHeld(screen, row);
     QTRY_VERIFY(state.heldTransactions().isEmpty());
     for (const QString &notice : std::as_const(told))
         QTRY_VERIFY(!shell.standing().contains(notice));
-    QTRY_COMPARE(NoticeRoom::height(screen), 0);
+    QTRY_COMPARE(shell.line->count(), 0);
+    QVERIFY(nothingMoved(before));
 }
 
 void TestSaleCompletion::leavingQuestionGoesWhenThePostEnds_data()

@@ -1,3 +1,4 @@
+#include "CardReach.h"
 #include "Animations.h"
 #include "AppTestEnv.h"
 #include "PaintedText.h"
@@ -131,8 +132,8 @@ private Q_SLOTS:
     void printShowsProgressAndWritesOnePage();
     void cancelledPrintSaysNothing();
     void failedPrintIsReported();
-    void pinnedNoticeLeavesTheUserCardsInSight_data();
-    void pinnedNoticeLeavesTheUserCardsInSight();
+    void whatStandsLeavesTheUserCardsInSight_data();
+    void whatStandsLeavesTheUserCardsInSight();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -409,25 +410,21 @@ void TestSalesSummarySheet::failedPrintIsReported()
     QVERIFY(m_notifier.firstShown().options.isError);
 }
 
-void TestSalesSummarySheet::pinnedNoticeLeavesTheUserCardsInSight_data()
+void TestSalesSummarySheet::whatStandsLeavesTheUserCardsInSight_data()
 {
     addDisplayRows();
 }
 
-// A notice pinned over the window lies over nothing of the summary: the panel
-// makes room for it at its top, so "Sales by User" and its cards are read
-// whole, and a click on a card opens it rather than landing on the notice.
-void TestSalesSummarySheet::pinnedNoticeLeavesTheUserCardsInSight()
+// What stands, told along the window's bottom, lies over nothing of the
+// summary: "Sales by User" and its cards are read whole, and a click on a card
+// opens it rather than landing on the line.
+void TestSalesSummarySheet::whatStandsLeavesTheUserCardsInSight()
 {
     QFETCH(QSize, display);
-    m_window->resize(MainWindow::windowPixelsFor(display));
+    StatusLine *line = standTallestNotice(m_window.get(), m_notifier, display);
+    QVERIFY(line);
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    NotificationOverlay *overlay = NotificationOverlay::install(m_window.get(), m_clock);
-    const quint64 id = CustomNotification::show(
-        m_window.get(),
-        QStringLiteral("A sale was interrupted while it was being posted: Walk-in Customer, UGX 22,800. It is in "
-                       "Held sales (the Load button) and may have been recorded."),
-        4000, true, true);
+    const QRect noticeArea = areaIn(line, m_window.get());
     SalesSummaryInputs in = teamInputs();
     QCoro::Task<> task = showSalesSummaryBottomSheet(m_window.get(), m_app, in.endDate, true, in.startDate,
                                                      in.invoicesByUser, in.users);
@@ -435,12 +432,10 @@ void TestSalesSummarySheet::pinnedNoticeLeavesTheUserCardsInSight()
     QVERIFY(sheet);
     auto *panel = sheet->findChild<QWidget *>(QStringLiteral("SalesSummaryPanel"));
     QTRY_COMPARE(panel->geometry().right(), m_window->width() - 1); // slid in
-    NotificationCard *notice = overlay->card(id);
-    QVERIFY(notice);
-    QTRY_COMPARE(widgetsUnder(sheet, m_window.get(), notice->target()), QStringList());
+    QTRY_COMPARE(widgetsUnder(sheet, m_window.get(), noticeArea), QStringList());
     auto *byUser = sheet->findChild<QWidget *>(QStringLiteral("SalesByUser"));
     QVERIFY(byUser && byUser->isVisible());
-    QVERIFY(!notice->target().intersects(shownIn(byUser, m_window.get())));
+    QVERIFY(!noticeArea.intersects(shownIn(byUser, m_window.get())));
 
     QListView *view = sheet->breakdownView();
     const QRect card = view->visualRect(sheet->breakdownModel()->index(sheet->breakdownModel()->cardRow(0)));

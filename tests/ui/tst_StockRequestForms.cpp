@@ -485,10 +485,13 @@ void TestStockRequestForms::requestAnswersKeepTheFormOpen()
     QPointer<MaterialRequestDialog> open = form;
     form->submitMaterialRequest();
     QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), 10000);
-    QCOMPARE(f.messages().last(), QStringLiteral("Material request for 1 item: The request may have been recorded already: "
-                                                 "check the material requests before sending it again. The server did not "
-                                                 "answer in time."));
-    QVERIFY(f.env.notifier.shown().last().options.sticky);
+    // It stands until the cashier has checked and closes it.
+    const QString unsure = QStringLiteral("Material request for 1 item: The request may have been recorded already: "
+                                          "check the material requests before sending it again. The server did not "
+                                          "answer in time.");
+    QVERIFY(f.env.notifier.stood().contains(unsure));
+    QVERIFY(f.env.notifier.untilClosedTexts().contains(unsure));
+    QVERIFY(!f.messages().contains(unsure));
     QCOMPARE(f.env.requestsTo(kCreateRequest), posts + 1);
 }
 

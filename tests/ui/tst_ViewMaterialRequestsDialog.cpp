@@ -10,7 +10,6 @@
 #include "ui/shell/CustomNotification.h"
 #include "ui/shell/NotificationCard.h"
 #include "ui/shell/NotificationOverlay.h"
-#include "ui/widgets/NoticeRoom.h"
 #include "ui/app/MainWindow.h"
 #include "ui/style/AppStyle.h"
 #include "ui/style/Fonts.h"
@@ -667,12 +666,13 @@ void TestViewMaterialRequestsDialog::tallestCardCanBeReadUnderAPinnedNotice()
     sample.replaceWith(rows);
     const QString name = tallest.value(QStringLiteral("name")).toString();
 
-    NotificationCard *noticeCard = pinTallestNotice(&f.window, f.env.clock, display);
-    QVERIFY(noticeCard);
+    StatusLine *noticeLine = standTallestNotice(&f.window, f.env.notifier, display);
+    QVERIFY(noticeLine);
     f.open();
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY(NoticeRoom::height(f.viewer) > 0);
+    // It covers the window but its line that tells what stands.
+    QTRY_VERIFY(!areaIn(f.viewer, &f.window).intersects(areaIn(noticeLine, &f.window)));
     // Once its opening has run its course.
     QTRY_VERIFY(!Animations::running(f.viewer));
     const MaterialRequestListModel &model = f.viewer->model();
@@ -682,7 +682,7 @@ void TestViewMaterialRequestsDialog::tallestCardCanBeReadUnderAPinnedNotice()
             row = r;
     QVERIFY(row >= 0);
     const QStringList unreached =
-        unreachedParts(f.viewer->list(), row, {name, QStringLiteral("+ 10 more items")}, &f.window, noticeCard->target());
+        unreachedParts(f.viewer->list(), row, {name, QStringLiteral("+ 10 more items")}, &f.window, areaIn(noticeLine, &f.window));
     QVERIFY2(unreached.isEmpty(), qPrintable(QStringLiteral("out of reach: ") + unreached.join(QStringLiteral(", "))));
 }
 

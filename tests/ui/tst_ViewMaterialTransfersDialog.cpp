@@ -6,7 +6,6 @@
 #include "ui/shell/CustomNotification.h"
 #include "ui/shell/NotificationCard.h"
 #include "ui/shell/NotificationOverlay.h"
-#include "ui/widgets/NoticeRoom.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/transfers/MaterialTransferCardDelegate.h"
 #include "ui/transfers/MaterialTransferDetailsDialog.h"
@@ -238,12 +237,13 @@ void TestViewMaterialTransfersDialog::tallestCardCanBeReadUnderAPinnedNotice()
                                  n == 3 ? lines : QJsonArray{line("A", 1, "Apple")}));
         return FakeResponse::message(QJsonObject{{"status", "success"}, {"count", data.size()}, {"data", data}});
     });
-    NotificationCard *noticeCard = pinTallestNotice(&f.window, f.env.clock, display);
-    QVERIFY(noticeCard);
+    StatusLine *noticeLine = standTallestNotice(&f.window, f.env.notifier, display);
+    QVERIFY(noticeLine);
     f.open();
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY(NoticeRoom::height(f.viewer) > 0);
+    // It covers the window but its line that tells what stands.
+    QTRY_VERIFY(!areaIn(f.viewer, &f.window).intersects(areaIn(noticeLine, &f.window)));
     // Once its opening has run its course.
     QTRY_VERIFY(!Animations::running(f.viewer));
     const MaterialTransferListModel &model = f.viewer->model();
@@ -253,7 +253,7 @@ void TestViewMaterialTransfersDialog::tallestCardCanBeReadUnderAPinnedNotice()
             row = r;
     QVERIFY(row >= 0);
     const QStringList unreached = unreachedParts(f.viewer->list(), row, {QStringLiteral("STE-3"), QStringLiteral("+ 10 more items")},
-                                                 &f.window, noticeCard->target());
+                                                 &f.window, areaIn(noticeLine, &f.window));
     QVERIFY2(unreached.isEmpty(), qPrintable(QStringLiteral("out of reach: ") + unreached.join(QStringLiteral(", "))));
 }
 

@@ -85,9 +85,9 @@ void TestWritesOutliveScreens::toldAfterTheScreenClosed()
 
     // One notice, naming the write. A screen that follows the write (the
     // requests viewer reloading) may tell its own news before or after it.
-    const auto aboutTheWrite = [&env, &started] { return noticesAbout(env, started->what); };
+    const auto aboutTheWrite = [&env, &started] { return toldAbout(env, started->what); };
     QTRY_VERIFY_WITH_TIMEOUT(!aboutTheWrite().isEmpty(), 15000);
-    const RecordingNotifier::Shown told = aboutTheWrite().constFirst();
+    const Told told = aboutTheWrite().constFirst();
     if (answer == Answer::Booked) {
         const QString recorded = started->what + QStringLiteral(" was recorded");
         if (started->document.isEmpty())
@@ -98,13 +98,16 @@ void TestWritesOutliveScreens::toldAfterTheScreenClosed()
                          .match(told.message)
                          .hasMatch(),
                      qPrintable(told.message));
-        QVERIFY(!told.options.isError);
+        QVERIFY(!told.isError && !told.stands);
     } else {
         QVERIFY2(told.message.startsWith(started->what + QStringLiteral(": ")), qPrintable(told.message));
-        QVERIFY(told.options.isError);
-        QVERIFY(told.options.sticky); // stays until it is closed
-        if (answer == Answer::Lost)
+        if (answer == Answer::Lost) {
+            // Perhaps recorded: it stands until the cashier closes it.
+            QVERIFY(told.stands);
             QVERIFY2(told.message.contains(QStringLiteral("may have")), qPrintable(told.message));
+        } else {
+            QVERIFY(told.isError && !told.stands);
+        }
     }
     QCOMPARE(env.server.requestsTo(function).size(), 1); // never sent again
 
@@ -177,15 +180,15 @@ void TestWritesOutliveScreens::openInvoiceFollowsAnAnswerLost()
     }
     const QString what = write == Write::Void ? QStringLiteral("Void of invoice %1 of UGX 120,000").arg(kSale)
                                               : QStringLiteral("Return of UGX 120,000 on invoice ") + kSale;
-    const auto warning = [&env, &what]() -> std::optional<RecordingNotifier::Shown> {
-        for (const RecordingNotifier::Shown &s : env.notifier.shown())
-            if (s.message.startsWith(what + QStringLiteral(": ")))
-                return s;
+    // The warning stands until the cashier closes it.
+    const auto warning = [&env, &what]() -> std::optional<QString> {
+        for (const QString &text : env.notifier.untilClosedTexts())
+            if (text.startsWith(what + QStringLiteral(": ")))
+                return text;
         return std::nullopt;
     };
     QTRY_VERIFY_WITH_TIMEOUT(warning().has_value(), 15000);
-    QVERIFY2(warning()->message.contains(QStringLiteral("may have been recorded")), qPrintable(warning()->message));
-    QVERIFY(warning()->options.isError && warning()->options.sticky);
+    QVERIFY2(warning()->contains(QStringLiteral("may have been recorded")), qPrintable(*warning()));
     if (returning)
         returning->reject(); // the cashier leaves the return dialog
     if (bookedLate) {

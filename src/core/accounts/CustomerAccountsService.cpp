@@ -67,7 +67,7 @@ QCoro::Task<CustomerAccountsService::StatementLoad> CustomerAccountsService::fet
 
     StatementLoad out;
     if (!reply.ok()) {
-        out.error = reply.error == ApiError::HttpStatus
+        out.error = reply.answeredWithStatus()
             ? exception(QStringLiteral("Failed to load statement: %1").arg(reply.httpStatus))
             : exception(reply.errorMessage);
     } else if (!reply.message().isObject()) {
@@ -107,7 +107,7 @@ QCoro::Task<CustomerAccountsService::PaymentOptions> CustomerAccountsService::fe
     ApiReply reply = co_await m_api.send(std::move(request));
 
     PaymentOptions out;
-    if (reply.error == ApiError::HttpStatus)
+    if (reply.answeredWithStatus())
         co_return out; // another status: nothing changes, nothing is reported
     if (!reply.ok()) {
         out.error = reply.errorMessage;
@@ -230,7 +230,7 @@ QCoro::Task<std::optional<double>> CustomerAccountsService::fetchHistoryBalance(
                                                                    Qt::ISODate),
                                           today, kBalanceTimeout);
     ApiReply reply = co_await m_api.send(std::move(request));
-    if (reply.error == ApiError::HttpStatus)
+    if (reply.answeredWithStatus())
         co_return std::nullopt;
     if (!reply.ok()) {
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error updating customer balance:" << reply.errorMessage;

@@ -145,6 +145,9 @@ struct ApiReply
 
     bool ok() const { return error == ApiError::None; }
     bool unsure() const { return isUnsureAnswer(error); }
+    // Answered with a status other than 200, by the server or by a gateway in
+    // its place: for a read, a failure with a status to name.
+    bool answeredWithStatus() const { return error == ApiError::HttpStatus || error == ApiError::Gateway; }
     QJsonObject object() const { return json.object(); }
     // The payload: the top-level member "message".
     QJsonValue message() const { return json.isObject() ? json.object().value(QLatin1String("message")) : QJsonValue(QJsonValue::Undefined); }

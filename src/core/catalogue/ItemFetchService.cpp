@@ -443,7 +443,7 @@ QCoro::Task<ItemFetchService::Count> ItemFetchService::getTotalItemCount(std::sh
         out.offline = true;
         co_return out;
     }
-    if (reply.error == ApiError::HttpStatus) {
+    if (reply.answeredWithStatus()) {
         qCWarning(lcItemFetch).noquote() << LogSym::Warn << "Item count answered HTTP" << reply.httpStatus;
         co_return out;
     }
@@ -564,7 +564,7 @@ QCoro::Task<ItemFetchService::PageOutcome> ItemFetchService::fetchPage(std::shar
             }
             co_return out;
         }
-        if (reply.error == ApiError::HttpStatus && reply.httpStatus == 429) {
+        if (reply.answeredWithStatus() && reply.httpStatus == 429) {
             if (attempt == kAttempts) {
                 // Still refused: the page is missing, so the download must not
                 // pass for complete.
@@ -572,7 +572,7 @@ QCoro::Task<ItemFetchService::PageOutcome> ItemFetchService::fetchPage(std::shar
                 co_return out;
             }
             wait = std::chrono::milliseconds(1000 * attempt);
-        } else if (reply.error == ApiError::HttpStatus) {
+        } else if (reply.answeredWithStatus()) {
             out.failure = {Failure::Http, QStringLiteral("Server error: %1").arg(reply.httpStatus)};
             co_return out;
         } else if (const std::optional<Failure> failure = unanswered(reply)) {

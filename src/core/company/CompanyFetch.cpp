@@ -59,7 +59,7 @@ QCoro::Task<std::optional<QJsonObject>> fetchCompanyInfo(ApiClient &api, QString
     qCInfo(lcCompany).noquote() << LogSym::Start << "Fetching the company record from" << baseUrl;
     const ApiReply reply = co_await api.send(std::move(req));
     if (!reply.ok()) {
-        if (reply.error == ApiError::HttpStatus)
+        if (reply.answeredWithStatus())
             qCWarning(lcCompany).noquote() << LogSym::Error << "Company record: server answered HTTP" << reply.httpStatus;
         else
             qCWarning(lcCompany).noquote() << LogSym::Error << "Company record fetch failed:" << reply.errorMessage;
@@ -83,7 +83,7 @@ QCoro::Task<CompanyRefreshResult> refreshCompanyInfoFromApi(ApiClient &api, Comp
     const ApiReply reply = co_await api.send(std::move(req));
     result.httpStatus = reply.httpStatus;
 
-    if (reply.error == ApiError::HttpStatus) {
+    if (reply.answeredWithStatus()) {
         result.status = CompanyRefreshResult::Status::ServerError;
         qCWarning(lcCompany).noquote() << LogSym::Error << "Company refresh: server answered HTTP" << reply.httpStatus;
         notify(notifier, context, QStringLiteral("Server error: %1").arg(reply.httpStatus), true);

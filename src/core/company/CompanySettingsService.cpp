@@ -72,7 +72,7 @@ QCoro::Task<LoadResult> fetchCurrentCompanyInfo(Endpoint endpoint)
     const ApiReply reply = co_await endpoint.api->send(std::move(req));
     result.httpStatus = reply.httpStatus;
 
-    if (reply.error == ApiError::HttpStatus) {
+    if (reply.answeredWithStatus()) {
         result.status = LoadResult::Status::NotAccepted;
         result.error = QStringLiteral("Server error: %1").arg(reply.httpStatus);
         qCWarning(lcCompanySettings).noquote() << LogSym::Warn << "Company record not loaded: HTTP" << reply.httpStatus;
@@ -234,12 +234,12 @@ QCoro::Task<CustomerList> fetchCustomers(ApiClient &api, Notifier *notifier, std
     const ApiReply reply = co_await api.send(std::move(req));
 
     QString failure;
-    if (reply.error == ApiError::HttpStatus && reply.httpStatus == 417) {
+    if (reply.answeredWithStatus() && reply.httpStatus == 417) {
         qCWarning(lcCompanySettings).noquote() << LogSym::Warn << "API Secret decryption error in customers fetch";
         result.status = CustomerList::Status::Refused;
         co_return result;
     }
-    if (reply.error == ApiError::HttpStatus) {
+    if (reply.answeredWithStatus()) {
         failure = QStringLiteral("Exception: Failed to load customers: %1").arg(reply.httpStatus);
     } else if (!reply.ok()) {
         failure = reply.errorMessage;

@@ -202,7 +202,7 @@ CustomerDataService::fetchCustomerNamesOnly(Endpoint endpoint, Alive alive, QStr
             co_return std::nullopt;
 
         if (!reply.ok()) {
-            *error = reply.error == ApiError::HttpStatus
+            *error = reply.answeredWithStatus()
                 ? QStringLiteral("Failed to load customers: %1").arg(reply.httpStatus)
                 : reply.errorMessage;
             qCWarning(lcCustomers).noquote() << LogSym::Error << "Error fetching customers page" << offset << ":" << *error;
@@ -325,7 +325,7 @@ QCoro::Task<CustomerBalanceEntry> CustomerDataService::fetchOneBalance(Endpoint 
             co_return out;
         }
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error fetching balance for" << name << ":" << error;
-    } else if (reply.error == ApiError::HttpStatus) {
+    } else if (reply.answeredWithStatus()) {
         qCWarning(lcCustomers).noquote() << LogSym::Warn << "Balance for" << name << "answered HTTP" << reply.httpStatus;
     } else {
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error fetching balance for" << name << ":"
@@ -559,7 +559,7 @@ QCoro::Task<std::optional<double>> CustomerDataService::fetchHistoryBalance(QStr
     if (!*alive)
         co_return std::nullopt;
     if (!reply.ok()) {
-        *error = reply.error == ApiError::HttpStatus ? QStringLiteral("HTTP %1").arg(reply.httpStatus) : reply.errorMessage;
+        *error = reply.answeredWithStatus() ? QStringLiteral("HTTP %1").arg(reply.httpStatus) : reply.errorMessage;
         co_return std::nullopt;
     }
     co_return balanceFromStatement(reply.message(), error);

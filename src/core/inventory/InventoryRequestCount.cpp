@@ -57,7 +57,7 @@ QCoro::Task<int> InventoryRequestCount::getMaterialRequestCountForDate(ApiClient
     req.timeout = timeout;
 
     ApiReply reply = co_await api.send(std::move(req));
-    if (reply.error == ApiError::HttpStatus)
+    if (reply.answeredWithStatus())
         co_return 0;
     if (!reply.ok()) {
         qCWarning(lcInventory).noquote() << LogSym::Error << "Error fetching request count:" << reply.errorMessage;

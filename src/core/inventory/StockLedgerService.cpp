@@ -50,7 +50,7 @@ QCoro::Task<StockLedgerFetch> StockLedgerService::getStockLedgerMovements(QStrin
     StockLedgerFetch out;
     if (reply.error == ApiError::Cancelled) {
         out.cancelled = true;
-    } else if (reply.error == ApiError::HttpStatus) {
+    } else if (reply.answeredWithStatus()) {
         out.error = QStringLiteral("Exception: Failed to load stock ledger data");
     } else if (!reply.ok()) {
         out.error = reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
@@ -71,7 +71,7 @@ QCoro::Task<WarehouseFetch> StockLedgerService::getWarehouses(QString baseUrl, s
     WarehouseFetch out;
     if (reply.error == ApiError::Cancelled) {
         out.cancelled = true;
-    } else if (reply.error == ApiError::HttpStatus) {
+    } else if (reply.answeredWithStatus()) {
         out.httpStatus = reply.httpStatus;
         out.error = QStringLiteral("status %1").arg(reply.httpStatus);
     } else if (!reply.ok()) {

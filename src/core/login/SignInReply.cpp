@@ -55,7 +55,7 @@ QString signInTransportErrorText(ApiError error)
 SignInOutcome parseSignInReply(const ApiReply &reply, const QString &identifier)
 {
     using Field = SignInOutcome::Field;
-    if (reply.error == ApiError::HttpStatus)
+    if (reply.answeredWithStatus())
         return SignInOutcome::failure(QStringLiteral("Server error: ") + QString::number(reply.httpStatus));
     if (!reply.ok())
         return SignInOutcome::failure(signInTransportErrorText(reply.error));

@@ -54,7 +54,7 @@ QCoro::Task<ServerSetupResult> SignInService::configureServer(QString address)
     ping.timeout = m_timeouts.ping;
     qCInfo(lcLoginScreen).noquote() << LogSym::Start << "Checking server" << address;
     const ApiReply pong = co_await m_ctx.api.send(std::move(ping));
-    if (pong.error == ApiError::HttpStatus) {
+    if (pong.answeredWithStatus()) {
         qCWarning(lcLoginScreen).noquote() << LogSym::Error << "Server answered the address check with HTTP"
                                            << pong.httpStatus;
         co_return setupFailure(QStringLiteral("Server not reachable"));

@@ -34,14 +34,15 @@ void notRecorded(Notifier &notifier, const QString &what, const QString &reason)
 {
     Notifier::Options o;
     o.isError = true;
-    o.sticky = true;
+    o.durationMs = kRecordedMs;
     o.whole = true;
     notifier.show(notRecordedText(what, reason), o);
 }
 
 void mayBeRecorded(Notifier &notifier, const QString &what, const QString &reason)
 {
-    notRecorded(notifier, what, reason);
+    // Not a message that passes: it stands until the cashier has checked.
+    notifier.untilClosed().add(notRecordedText(what, reason));
 }
 
 void told(Notifier *notifier, const QString &what, bool recorded, const QString &document, const QString &reason)

@@ -16,11 +16,11 @@ inline constexpr int kRecordedMs = 8000;
 // Told as a success: "<what> was recorded as <document>.", or "<what> was
 // recorded." when the server named no document. Both are shown whole.
 void recorded(Notifier &notifier, const QString &what, const QString &document = {});
-// Refused, or perhaps recorded (no answer came): "<what>: <reason>", a failure
-// that stays until it is closed, whatever the reason says.
+// Refused: "<what>: <reason>", a failure told whole, long enough to read.
 void notRecorded(Notifier &notifier, const QString &what, const QString &reason);
 // Perhaps recorded: no answer came, a gateway answered in the server's place,
-// or the answer could not be read. "<what>: <reason>", standing until the
+// or the answer could not be read. "<what>: <reason>", standing among the
+// writes that may have been recorded (Notifier::untilClosed()) until the
 // cashier has checked and closes it, whether or not its screen is still open.
 void mayBeRecorded(Notifier &notifier, const QString &what, const QString &reason);
 // One or the other as `recorded` says; nothing without a notifier.

@@ -43,13 +43,12 @@ void describe(NotificationItem &n, const QString &message, const Notifier::Optio
 {
     n.message = message;
     n.durationMs = std::max(0, options.durationMs);
-    n.isError = options.isError && !options.inProgress && !options.standing;
-    n.inProgress = options.inProgress && !options.standing;
-    n.isStanding = options.standing;
+    n.isError = options.isError && !options.inProgress && !options.calm;
+    n.inProgress = options.inProgress && !options.calm;
+    n.isCalm = options.calm;
     n.isSticky = options.sticky;
     n.onRetry = options.onRetry;
     n.work = options.work;
-    n.group = options.group;
     n.whole = options.whole;
 }
 
@@ -58,8 +57,7 @@ void describe(NotificationItem &n, const QString &message, const Notifier::Optio
 quint64 NotificationQueue::show(const QString &message, const Notifier::Options &options)
 {
     if (!options.work.isEmpty()) {
-        // Told again while it still stands (a pinned notice at the next
-        // sign-in, a failure that happened again): one card is enough, but
+        // Told again while it still stands (a failure that happened again): one card is enough, but
         // it comes to the top with its whole time again, so that a repeat
         // just before the first telling would go is still seen.
         NotificationItem told;
@@ -83,8 +81,7 @@ quint64 NotificationQueue::show(const QString &message, const Notifier::Options 
         }
         auto same = std::find_if(m_notifications.begin(), m_notifications.end(),
                                  [&options](const NotificationItem &n) { return n.work == options.work; });
-        // How things stand is told in one place, however often it changes.
-        if (same != m_notifications.end() && (!same->isKept() || (same->isStanding && told.isStanding))) {
+        if (same != m_notifications.end() && !same->isKept()) {
             describe(*same, message, options);
             stopTimer(*same);
             same->progress = 1.0;
@@ -112,10 +109,10 @@ quint64 NotificationQueue::show(const QString &message, const Notifier::Options 
 
 void NotificationQueue::trim(quint64 keep)
 {
-    // Oldest first; a toast the user pinned or a failure is never what makes room.
+    // At most five: the oldest makes room, whatever it says. What must not be
+    // missed does not pass: it stands in a place of its own.
     for (qsizetype i = m_notifications.size() - 1; i >= 0 && m_notifications.size() > kMaxNotifications; --i) {
-        const NotificationItem &n = m_notifications.at(i);
-        if (n.id != keep && !n.isKept())
+        if (m_notifications.at(i).id != keep)
             m_notifications.removeAt(i);
     }
 }

@@ -18,10 +18,9 @@ struct NotificationItem
     QString message;
     bool isError = true;
     bool inProgress = false; // work still going on: neither success nor failure
-    bool isStanding = false; // how things stand while that holds: neither success nor failure
+    bool isCalm = false;     // neither success nor failure, nothing going on
     bool isSticky = false; // pinned: never expires by itself
     QString work;          // the piece of work whose steps update this toast
-    QString group;         // pinned notices of one group share one place
     bool whole = false;    // its whole text is always shown
     int durationMs = 4000;
     std::function<void()> onRetry;
@@ -32,13 +31,12 @@ struct NotificationItem
     QDateTime startTime;    // when the running countdown started
 
     bool hasRetry() const { return static_cast<bool>(onRetry); }
-    // Never dropped to make room for a newer toast.
+    // Not replaced by its work's next message: a failure, or a toast pinned.
     bool isKept() const { return isSticky || (isError && !inProgress); }
 };
 
 // The toasts of one window, newest first, with their countdowns. Beyond five,
-// the oldest that counts down and tells no failure makes room; pinned and
-// failure toasts stay. The steps of one piece of work share one toast.
+// the oldest makes room. The steps of one piece of work share one toast.
 // The time is read from the Clock and every running countdown moves on a 50 ms
 // tick, so a test drives it by setting the clock and calling tick(). The
 // overlay widget draws what this holds.
@@ -56,9 +54,7 @@ public:
                  std::function<void()> onRetry = {});
     // The same with every option. A message of a piece of work (options.work)
     // takes the place of that work's newest toast, where it stands, with a
-    // fresh countdown, unless that toast is a failure or pinned (but for one
-    // that says how things stand, which the next word of how they stand
-    // changes in place); its id is kept.
+    // fresh countdown, unless that toast is a failure or pinned; its id is kept.
     // The same words again while such a toast still stands add no card: that
     // one comes to the top with its countdown started afresh.
     quint64 show(const QString &message, const Notifier::Options &options);

@@ -11,7 +11,7 @@
 #include "core/pos/ErrorText.h"
 #include "core/pos/HeldSales.h"
 #include "core/pos/InvoiceService.h"
-#include "core/pos/ParkedSaleNotices.h"
+#include "core/pos/SaleStanding.h"
 #include "core/pos/PendingQueue.h"
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PosState.h"
@@ -59,7 +59,7 @@ void settleWithoutScreen(PendingQueue *queue, SalesBeingPosted *posting, Notifie
             if (notifier)
                 notifier->error(sale + QStringLiteral(" was posted, but its copy in Held sales could not be removed: "
                                                       "do not post it again."),
-                                8000, ParkedSaleNotices::workOf(pendingId));
+                                8000);
         }
         return;
     }
@@ -69,9 +69,10 @@ void settleWithoutScreen(PendingQueue *queue, SalesBeingPosted *posting, Notifie
     if (!saved)
         qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "refused; the held sales could not be saved";
     qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "refused after its screen closed:" << error;
+    // Its screen has gone: told here, as it passes; the sale itself stands
+    // among the held sales wherever they are shown next.
     if (notifier)
-        notifier->show(ParkedSaleNotices::parkedText(kept, saleFailureReason(error), saved),
-                       ParkedSaleNotices::parkedOptions(pendingId));
+        notifier->error(SaleStanding::parkedText(kept, saleFailureReason(error), saved), 8000);
 }
 
 } // namespace
@@ -301,12 +302,9 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             m_paymentEntries.clear();
             if (m_screen.cartCleared)
                 m_screen.cartCleared();
-            const QString message = ParkedSaleNotices::parkedText(asKept(m_state.heldTransactions(), sale), sale.reason(),
-                                                                  stored);
-            // It stands while the sale is held: it goes when the sale leaves.
-            if (m_notifier && shown())
-                m_notifier->show(message, ParkedSaleNotices::parkedOptions(pendingId));
-            outcome.message = message;
+            // Told where what stands is shown, as long as the sale is held
+            // (SaleStanding reads it from the held sales).
+            outcome.message = SaleStanding::parkedText(asKept(m_state.heldTransactions(), sale), sale.reason(), stored);
             outcome.record = record;
             outcome.kind = CheckoutOutcome::Kind::Parked;
             qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "parked:" << error;

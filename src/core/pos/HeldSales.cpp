@@ -178,11 +178,15 @@ bool HeldSales::write(const QJsonArray &list)
         }
         m_unparsable.reset();
     }
-    if (!m_prefs.setString(kStoreKey, QString::fromUtf8(Json::compact(list)))) {
+    const bool stored = m_prefs.setString(kStoreKey, QString::fromUtf8(Json::compact(list)));
+    if (!stored)
         qCWarning(lcPos).noquote() << LogSym::Error << "Error saving held transactions";
-        return false;
+    // Each write is the whole list: one that went through leaves nothing behind.
+    if (m_storeLags == stored) {
+        m_storeLags = !stored;
+        Q_EMIT storeLagChanged();
     }
-    return true;
+    return stored;
 }
 
 void HeldSales::ensureLoaded()

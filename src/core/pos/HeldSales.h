@@ -120,6 +120,9 @@ public:
     bool clearAllHeldTransactions(QString *error = nullptr);
 
     int unreadableCount() const { return static_cast<int>(m_unreadable.size()); }
+    // The last write of the list was refused: the sales held since are kept
+    // only until the program closes (or the next write goes through).
+    bool storeLags() const { return m_storeLags; }
 
     // The saved form of one held sale (timestamp `now` when it has none).
     static QJsonObject savedForm(const HeldTransaction &held, const QString &defaultCustomer, qint64 now);
@@ -131,6 +134,7 @@ Q_SIGNALS:
     // The shelf's figures may be wrong until the next catalogue load (a sale
     // that may be on the server was cleared without giving stock back).
     void stockOutOfDate();
+    void storeLagChanged();
 
 private:
     void ensureLoaded();
@@ -157,4 +161,5 @@ private:
     std::unique_ptr<SalesBeingPosted> m_ownPosting;
     QPointer<SalesBeingPosted> m_posting; // sales whose post is under way
     bool m_closed = false;
+    bool m_storeLags = false;
 };

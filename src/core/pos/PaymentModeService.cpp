@@ -59,10 +59,10 @@ QCoro::Task<bool> PaymentModeService::fetchPaymentModes(const SessionInfo &sessi
         m_fromServer = true;
         loaded = true;
         qCInfo(lcPos).noquote() << LogSym::Ok << "Loaded" << modes.size() << "payment modes";
-    } else if (reply.error == ApiError::HttpStatus && reply.httpStatus == 417) {
+    } else if (reply.answeredWithStatus() && reply.httpStatus == 417) {
         qCWarning(lcPos).noquote() << LogSym::Warn << "API Secret decryption error in payment modes fetch";
     } else {
-        const QString error = reply.error == ApiError::HttpStatus ? QStringLiteral("Failed to load payment modes")
+        const QString error = reply.answeredWithStatus() ? QStringLiteral("Failed to load payment modes")
                               : reply.ok()                        ? QStringLiteral("the payment modes are not a list")
                                                                   : reply.errorMessage;
         qCWarning(lcPos).noquote() << LogSym::Warn << "Error fetching payment modes:" << error;

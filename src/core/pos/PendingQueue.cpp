@@ -85,6 +85,12 @@ void PendingPresenter::error(const QString &message, int durationMs) const
         notifier->error(message, durationMs, QString::fromLatin1(kSyncWork));
 }
 
+void PendingPresenter::info(const QString &message, int durationMs) const
+{
+    if (notifier && isShown())
+        notifier->info(message, durationMs, QString::fromLatin1(kSyncWork));
+}
+
 PendingQueue::PendingQueue(PreferenceStore &prefs, ApiClient &api, InternetProbe &probe, Clock &clock,
                            QObject *parent)
     : QObject(parent)
@@ -733,12 +739,10 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
         qCWarning(lcPending).noquote() << LogSym::Error << "Sync error: the run stopped after"
                                        << summary.succeeded + summary.failed << "posts";
         // Told wherever the screen is: nothing else says why the run stopped.
-        // It stands while the sale waits for the cashier, where it can.
-        const QString message = unrecordedText(unrecordedSale, true);
-        if (presenter.pinToSale)
-            presenter.pinToSale(summary.unrecorded, message);
-        else if (presenter.notifier)
-            presenter.notifier->error(message, 8000, QString::fromLatin1(PendingPresenter::kSyncWork));
+        // The sale itself, marked, stands as one to check while it waits.
+        if (presenter.notifier)
+            presenter.notifier->error(unrecordedText(unrecordedSale, true), 8000,
+                                      QString::fromLatin1(PendingPresenter::kSyncWork));
     } else if (summary.outcome == SyncSummary::Outcome::Stopped && (summary.failed > 0 || summary.unanswered > 0)
                && presenter.notifier) {
         // The screen that asked has gone, but what failed meanwhile, or got
@@ -753,30 +757,42 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
     } else if (summary.outcome == SyncSummary::Outcome::Completed) {
         qCInfo(lcPending).noquote() << LogSym::Ok << "Sync run:" << summary.succeeded << "succeeded,"
                                     << summary.failed << "failed," << summary.skipped << "skipped";
-        // Where a notice of the page tells the sales to check, the run tells
-        // only what came of its own posts.
+        // Where the place for what stands tells the sales to check, the run
+        // tells only what came of its own posts.
         const bool checkTold = presenter.isCheckTold();
-        const QString waiting = checkTold ? QString() : awaitingCheck(summary.awaitingCheck);
-        QString head;
-        if (summary.succeeded == 0 && summary.failed == 0 && summary.awaitingCheck > 0)
-            // A post without an answer may have reached the server: not "nothing".
-            head = summary.unanswered > 0 ? QStringLiteral("No answer came from the server")
-                                          : QStringLiteral("Nothing was synced");
-        else if (summary.failed == 0)
-            head = QStringLiteral("Sync completed: %1 succeeded").arg(summary.succeeded);
-        else if (summary.succeeded == 0)
-            head = QStringLiteral("Sync failed: %1 failed")
-                       .arg(Counted::of(summary.failed, QStringLiteral("transaction"), QStringLiteral("transactions")));
-        else
-            head = QStringLiteral("Sync completed: %1 succeeded, %2 failed").arg(summary.succeeded).arg(summary.failed);
-        // Told as a success only when every sale went and none waits for a
-        // check (none that this run posted, where the page tells the others).
-        const bool leftToCheck = checkTold ? summary.unanswered > 0 || (summary.succeeded == 0 && summary.awaitingCheck > 0)
-                                           : summary.awaitingCheck > 0;
-        if (summary.failed == 0 && !leftToCheck)
-            presenter.success(head, 5000);
-        else
-            presenter.error(Sentences::join(head, waiting), waiting.isEmpty() ? 5000 : 8000);
+        // What this run's own posts left to check is said all the same.
+        const QString waiting = awaitingCheck(checkTold ? summary.unanswered : summary.awaitingCheck);
+        // Nothing posted, nothing failed: only sales that wait for a check,
+        // which the run leaves alone. Nothing went wrong, so nothing is said
+        // in red: a run the program started says nothing where they stand
+        // told; one the cashier asked for says calmly why nothing went.
+        if (summary.succeeded == 0 && summary.failed == 0 && summary.unanswered == 0 && summary.awaitingCheck > 0) {
+            if (!checkTold)
+                presenter.info(Sentences::join(QStringLiteral("Nothing was synced"), waiting), 8000);
+            else if (!presenter.offlineTold)
+                presenter.info(QStringLiteral("Nothing was synced: the sales that may already be on the server wait "
+                                              "for your check in Pending Transactions."),
+                               5000);
+        } else {
+            QString head;
+            if (summary.succeeded == 0 && summary.failed == 0 && summary.awaitingCheck > 0)
+                // A post without an answer may have reached the server: not "nothing".
+                head = QStringLiteral("No answer came from the server");
+            else if (summary.failed == 0)
+                head = QStringLiteral("Sync completed: %1 succeeded").arg(summary.succeeded);
+            else if (summary.succeeded == 0)
+                head = QStringLiteral("Sync failed: %1 failed")
+                           .arg(Counted::of(summary.failed, QStringLiteral("transaction"), QStringLiteral("transactions")));
+            else
+                head = QStringLiteral("Sync completed: %1 succeeded, %2 failed").arg(summary.succeeded).arg(summary.failed);
+            // Told as a success only when every sale went and none waits for a
+            // check (none that this run posted, where the others stand told).
+            const bool leftToCheck = checkTold ? summary.unanswered > 0 : summary.awaitingCheck > 0;
+            if (summary.failed == 0 && !leftToCheck)
+                presenter.success(head, 5000);
+            else
+                presenter.error(Sentences::join(head, waiting), waiting.isEmpty() ? 5000 : 8000);
+        }
     }
     m_isSyncing = false;
     Q_EMIT syncingChanged(false);

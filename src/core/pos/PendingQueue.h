@@ -33,16 +33,10 @@ struct PendingPresenter
     // returns): whether the till has told already, in a notice of its own,
     // that it works offline. A server found unreachable is then only logged.
     std::function<bool()> offlineTold;
-    // Whether a notice of the page tells the sales that wait for a check, for
-    // as long as they wait (SalesToCheckNotice): the run then leaves them out
-    // of its own words, which go after a few seconds.
+    // Whether the window's place for what stands tells the sales that wait
+    // for a check, for as long as they wait (SaleStanding): the run then
+    // leaves them out of its own words, which pass.
     std::function<bool()> checkTold;
-
-    // Where a sale the server accepted, but whose sending this computer could
-    // not record, is told: the sale waits in the queue for the cashier, and
-    // this keeps the notice (`message`) standing as long (PendingQueue::
-    // unrecordedText). Without it, the notice is an 8 s failure.
-    std::function<void(const QString &pendingId, const QString &message)> pinToSale;
 
     bool isShown() const { return !shown || shown(); }
     bool isCheckTold() const { return checkTold && checkTold(); }
@@ -50,6 +44,7 @@ struct PendingPresenter
     void progress(const QString &message, int durationMs) const;
     void success(const QString &message, int durationMs) const;
     void error(const QString &message, int durationMs) const;
+    void info(const QString &message, int durationMs) const;
 };
 
 struct PendingSyncSummary
@@ -222,7 +217,7 @@ public:
 
     // "Sale for <customer, total, queued time>: the server accepted it, but
     // this computer could not record that it was sent[, so the sync stopped].
-    // It waits in Pending Transactions …": the notice of such a sale.
+    // It waits in Pending Transactions …": what is said of such a sale.
     static QString unrecordedText(const QJsonObject &sale, bool runStopped);
 
     // For an owner that goes away while posts may be in flight: the queue

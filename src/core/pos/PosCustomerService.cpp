@@ -163,11 +163,11 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
         } else {
             error = QStringLiteral("the customer list is not a list");
         }
-    } else if (reply.error == ApiError::HttpStatus && reply.httpStatus == 417) {
+    } else if (reply.answeredWithStatus() && reply.httpStatus == 417) {
         qCWarning(lcCustomers).noquote() << LogSym::Warn << "API Secret decryption error in customers fetch";
         outcome = Outcome::Rejected;
         m_owed = false;
-    } else if (reply.error == ApiError::HttpStatus) {
+    } else if (reply.answeredWithStatus()) {
         error = QStringLiteral("Exception: Failed to load customers: %1").arg(reply.httpStatus);
     } else {
         error = reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;

@@ -23,14 +23,14 @@ constexpr qint64 kSupplierCacheSeconds = 86400;
 // Why a call failed: transport failures, refusals and undecodable bodies.
 QString failureText(const ApiReply &reply)
 {
-    if (reply.error == ApiError::HttpStatus)
+    if (reply.answeredWithStatus())
         return QStringLiteral("the server answered HTTP %1").arg(reply.httpStatus);
     return reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
 }
 
 bool transportFailed(const ApiReply &reply)
 {
-    return !reply.ok() && reply.error != ApiError::HttpStatus;
+    return !reply.ok() && !reply.answeredWithStatus();
 }
 
 QString zonelessIso(const QDateTime &t)
@@ -158,7 +158,7 @@ QCoro::Task<> ProcurementState::fetchPaymentModes()
     ApiReply reply = co_await m_services.api.send(std::move(req));
     if (!self)
         co_return;
-    if (reply.error == ApiError::HttpStatus) {
+    if (reply.answeredWithStatus()) {
         qCWarning(lcPurchasing).noquote() << LogSym::Warn << "Payment modes not loaded: status" << reply.httpStatus;
         co_return;
     }
@@ -183,7 +183,7 @@ QCoro::Task<> ProcurementState::fetchSuppliersAndItems()
     QPointer<ProcurementState> self(this);
     ApiRequest req = request(kSuppliersFunction);
     ApiReply reply = co_await m_services.api.send(std::move(req));
-    if (!self || reply.error == ApiError::HttpStatus)
+    if (!self || reply.answeredWithStatus())
         co_return;
     auto fail = [](const QString &why) {
         qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching suppliers and items:" << why;

@@ -220,8 +220,11 @@ Verdict readPaymentReply(const ApiReply &reply, bool isDirect)
         const QJsonValue message = reply.json.isObject() ? reply.message() : QJsonValue(QJsonValue::Undefined);
         return judge(reply.httpStatus, message, isDirect);
     }
-    if (!reply.ok() || !reply.json.isObject())
+    if (!reply.ok())
         return {false, QString::fromLatin1(kNetworkError)};
+    // The server answered, but not with anything that says what it did.
+    if (!reply.json.isObject())
+        return {false, QString::fromLatin1(kAnswerUnreadable), {}, true};
     return judge(reply.httpStatus, reply.message(), isDirect);
 }
 

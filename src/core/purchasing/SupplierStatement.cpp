@@ -94,7 +94,7 @@ ApiRequest SupplierStatement::request(const QString &baseUrl, const ApiCredentia
 
 std::optional<SupplierStatement> SupplierStatement::read(const ApiReply &reply, QString *error)
 {
-    if (reply.error == ApiError::HttpStatus) {
+    if (reply.answeredWithStatus()) {
         *error = QStringLiteral("Exception: Failed to load statement: ") + QString::number(reply.httpStatus);
         return std::nullopt;
     }

@@ -323,7 +323,7 @@ BackdatedGrouping group(const QJsonObject &data, const std::optional<QString> &u
 BackdatedAnswer readAnswer(const ApiReply &reply, const std::optional<QString> &userEmail)
 {
     BackdatedAnswer out;
-    if (reply.error == ApiError::HttpStatus) {
+    if (reply.answeredWithStatus()) {
         out.errorMessage = QStringLiteral("Failed to fetch backdated invoices");
         return out;
     }

@@ -97,7 +97,7 @@ ApiRequest ReceivePaymentService::receivePaymentRequest(const QString &baseUrl, 
 ReceivePaymentService::CustomersAnswer ReceivePaymentService::readCustomers(const ApiReply &reply)
 {
     CustomersAnswer answer;
-    if (reply.error == ApiError::HttpStatus) {
+    if (reply.answeredWithStatus()) {
         answer.error = QStringLiteral("Exception: Failed to fetch customers: %1").arg(reply.httpStatus);
         return answer;
     }
@@ -126,7 +126,7 @@ ReceivePaymentService::CustomersAnswer ReceivePaymentService::readCustomers(cons
 ReceivePaymentService::ModesAnswer ReceivePaymentService::readPaymentModes(const ApiReply &reply)
 {
     ModesAnswer answer;
-    if (reply.error == ApiError::HttpStatus) {
+    if (reply.answeredWithStatus()) {
         answer.error = QStringLiteral("Exception: Failed to load payment options: %1").arg(reply.httpStatus);
         return answer;
     }

@@ -1,5 +1,7 @@
 #include "core/sales/SalesWorkspace.h"
 
+#include "core/sales/PostFailure.h"
+
 #include "core/expenses/ExcessCashJournal.h"
 #include "core/format/DateRanges.h"
 #include "core/documents/ServerText.h"
@@ -309,7 +311,7 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
         co_return;
     if (users.ok())
         userCenters = SalesRecords::userCostCenters(users.message());
-    else if (users.error != ApiError::HttpStatus)
+    else if (!users.answeredWithStatus())
         qCWarning(lcInvoices).noquote() << LogSym::Warn << "Failed to fetch users for cost centers:" << users.errorMessage;
 
     qCInfo(lcInvoices).noquote() << LogSym::Start << "Fetching" << SalesWorkspaceApi::kOwnerSummary << "from" << from.toString(Qt::ISODate)
@@ -320,7 +322,7 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     qCInfo(lcInvoices).noquote() << LogSym::Info << "Owner summary status:" << report.httpStatus;
 
     m_lastLoadSucceeded = false;
-    if (report.error == ApiError::HttpStatus) {
+    if (report.answeredWithStatus()) {
         m_isLoading = false;
         m_isRefreshing = false;
         Q_EMIT changed();
@@ -357,10 +359,8 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
         m_isLoading = false;
         m_isRefreshing = false;
         Q_EMIT changed();
-        Notifier::Options options;
-        options.durationMs = 10000;
-        options.sticky = true;
-        m_notifier.show(QStringLiteral("Server Error: ") + reading.serverText, options);
+        // The server's own words, without any markup they may carry.
+        m_notifier.error(QStringLiteral("Server Error: ") + PostFailure::plainText(reading.serverText), 10000);
         co_return;
     }
     if (reading.kind == ReportReading::Kind::NoData) {
@@ -448,7 +448,7 @@ QCoro::Task<> SalesWorkspace::fetchExcessCash()
         co_return;
     qCInfo(lcInvoices).noquote() << "Excess Cash Response Status:" << reply.httpStatus;
     if (!reply.ok()) {
-        if (reply.error == ApiError::HttpStatus)
+        if (reply.answeredWithStatus())
             qCWarning(lcInvoices).noquote() << "Excess cash response error:" << reply.httpStatus;
         else
             qCWarning(lcInvoices).noquote() << "Error fetching excess cash:" << reply.errorMessage;
@@ -475,7 +475,7 @@ QCoro::Task<> SalesWorkspace::fetchBackdatedCount()
     if (!self || !isCurrentRange(from, to))
         co_return;
     if (!reply.ok()) {
-        if (reply.error != ApiError::HttpStatus)
+        if (!reply.answeredWithStatus())
             qCWarning(lcInvoices).noquote() << LogSym::Error << "Error fetching backdated data:" << reply.errorMessage;
         co_return;
     }

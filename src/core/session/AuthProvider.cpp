@@ -358,7 +358,7 @@ QCoro::Task<> AuthProvider::fetchAndCacheUsers()
     if (!self)
         co_return;
 
-    if (reply.error == ApiError::HttpStatus) {
+    if (reply.answeredWithStatus()) {
         qCWarning(lcAuth).noquote() << LogSym::Error << "User list failed with status" << reply.httpStatus;
         co_return;
     }

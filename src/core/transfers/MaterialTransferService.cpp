@@ -28,12 +28,13 @@ QCoro::Task<MaterialTransferFetch> MaterialTransferService::fetchMaterialTransfe
 
     MaterialTransferFetch out;
     if (!reply.ok()) {
-        if (reply.error == ApiError::HttpStatus)
-            out.errorText = QStringLiteral("Exception: HTTP ") + QString::number(reply.httpStatus) + QStringLiteral(": ")
-                + reply.text;
+        // The answer's body (a page, perhaps) is for the log, never for a person to read.
+        if (reply.answeredWithStatus())
+            out.errorText = QStringLiteral("Exception: HTTP ") + QString::number(reply.httpStatus);
         else
             out.errorText = reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
-        qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Material transfers failed:" << reply.httpStatus;
+        qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Material transfers failed:" << reply.httpStatus
+                                                << reply.text.simplified().left(600);
         co_return out;
     }
     MaterialTransferParse parsed = MaterialTransferParse::of(reply.json, now);

@@ -161,7 +161,7 @@ QCoro::Task<> PendingRequestCounter::fetchRequestCount()
             co_return;
         }
         qCWarning(lcAppBar).noquote() << LogSym::Error << "Pending request count failed:" << parsed.error;
-    } else if (reply.error == ApiError::HttpStatus) {
+    } else if (reply.answeredWithStatus()) {
         qCWarning(lcAppBar).noquote() << LogSym::Error << "Pending request count failed: status" << reply.httpStatus
                                       << reply.text.left(500);
     } else {

@@ -328,7 +328,7 @@ QCoro::Task<MaterialRequestWarehouseFetch> StockRequestService::fetchWarehouses(
     qCDebug(lcMaterialRequests).noquote() << "Warehouses answer:" << reply.httpStatus;
     MaterialRequestWarehouseFetch out;
     if (!reply.ok()) {
-        out.errorText = reply.error == ApiError::HttpStatus
+        out.errorText = reply.answeredWithStatus()
             ? QStringLiteral("Exception: Failed to load warehouses")
             : (reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage);
         co_return out;

@@ -61,7 +61,24 @@ void MainWindow::setContent(QWidget *content)
     m_content = content;
     if (m_content) {
         m_content->setParent(this);
-        layout()->addWidget(m_content);
+        // Above the status line, whichever came first.
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_content, 1);
+    }
+}
+
+void MainWindow::setStatusLine(QWidget *line)
+{
+    if (m_statusLine == line)
+        return;
+    if (m_statusLine) {
+        layout()->removeWidget(m_statusLine);
+        m_statusLine->deleteLater();
+    }
+    m_statusLine = line;
+    if (m_statusLine) {
+        m_statusLine->setParent(this);
+        layout()->addWidget(m_statusLine);
+        m_statusLine->show();
     }
 }
 

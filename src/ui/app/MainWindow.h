@@ -32,6 +32,10 @@ public:
     // The window's content (the application's pages).
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
+    // The line along the window's bottom edge, below every page, that tells
+    // what stands (an earlier one goes).
+    void setStatusLine(QWidget *line);
+    QWidget *statusLine() const { return m_statusLine; }
     // Shows the window (restored when minimised), activates it and gives it the focus.
     void showReady();
 
@@ -55,6 +59,7 @@ private:
     QCoro::Task<> askBeforeClosing();
 
     QPointer<QWidget> m_content;
+    QPointer<QWidget> m_statusLine;
     bool m_windowFilterInstalled = false;
     bool m_edgeCursor = false;
     CloseCheck m_closeCheck;

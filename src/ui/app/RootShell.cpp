@@ -1,6 +1,5 @@
 #include "ui/app/RootShell.h"
 #include "ui/style/AppStyle.h"
-#include "ui/widgets/NoticeRoom.h"
 
 #include <QVBoxLayout>
 
@@ -19,8 +18,6 @@ RootShell::RootShell(QWidget *page, QWidget *parent)
     if (m_page) {
         m_page->setParent(this);
         m_layout->addWidget(m_page, 1);
-        // Below the title bar, the page gives way to pinned notices.
-        NoticeRoom::mark(m_page);
     }
 }
 

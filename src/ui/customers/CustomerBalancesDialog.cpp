@@ -18,6 +18,7 @@
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/print/RollPrinters.h"
 #include "core/session/AuthProvider.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
@@ -714,7 +715,7 @@ QCoro::Task<> openCustomerBalancesDialog(QWidget *context, AppContext &ctx)
     dialog->setObjectName(QStringLiteral("CustomerBalancesHost"));
     dialog->setCardWidth(850);
     QWidget *host = context ? context->window() : nullptr;
-    const int hostHeight = host ? host->height()
+    const int hostHeight = host ? LayerArea::of(host).height()
                                 : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry().height()
                                                                     : 800);
     const QSize full(850, std::max(420, hostHeight * 9 / 10 - 8));

@@ -364,9 +364,9 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
         resetForm();
         fetchPostedExpenses();
     } else {
-        Notifier::Options o;
-        o.sticky = true;
-        m_app.notifier.show(failure, o);
+        // Refused: the claim stays in the form to be put right; the reason
+        // passes, long enough to read.
+        m_app.notifier.error(failure, 8000);
     }
     m_isSubmitting = false;
     m_addTab->setSubmitting(false);

@@ -248,7 +248,6 @@ void ExpenseDetailOverlay::setWindowWidth(int width)
 
 void ExpenseDetailOverlay::place()
 {
-    // Below the room the sheet makes for pinned notices, if any.
     setGeometry(m_sheet->contentsRect());
     const int w = panelWidth();
     const int x = width() - w - 12 + int(m_offset * w);

@@ -5,6 +5,7 @@
 #include "core/format/Json.h"
 #include "ui/invoices/InvoiceDetailSections.h"
 #include "core/platform/Notifier.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/widgets/DestructiveConfirmation.h"
 #include "core/sales/SalesRecords.h"
 #include "ui/widgets/DialogAwait.h"
@@ -138,7 +139,7 @@ void InvoiceDetailPopup::resizeEvent(QResizeEvent *event)
 void InvoiceDetailPopup::fitCard()
 {
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
-    const int hostHeight = host ? host->height() : 800;
+    const int hostHeight = host ? LayerArea::of(host).height() : 800;
     // Never wider than the window leaves beside the dialog's margins.
     const int fullWidth = std::min(kCardWidth, host ? host->width() - 2 * kWindowMargin : kCardWidth);
     const int width = qRound(fullWidth * m_scale);

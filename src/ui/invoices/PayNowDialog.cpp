@@ -202,7 +202,7 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     body()->addLayout(header);
 
     // The form between the header and the buttons scrolls when the card is
-    // made smaller than it (a pinned notice above): the buttons stay below it.
+    // made smaller than it (a short window): the buttons stay below it.
     auto *form = new QWidget;
     form->setObjectName(QStringLiteral("PayNowForm"));
     auto *column = new QVBoxLayout(form);

@@ -4,6 +4,7 @@
 #include "core/format/Json.h"
 #include "ui/invoices/InvoiceDetailSections.h"
 #include "core/sales/SalesRecords.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
@@ -235,7 +236,7 @@ void PaymentDetailsPopup::resizeEvent(QResizeEvent *event)
 void PaymentDetailsPopup::fitCard()
 {
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
-    const int available = std::max(300, (host ? host->height() : 800) - 48);
+    const int available = std::max(300, (host ? LayerArea::of(host).height() : 800) - 48);
     const int natural = m_header->sizeHint().height() + m_middle->widget()->sizeHint().height()
                         + m_footer->sizeHint().height() + 4;
     const int height = std::min(natural, available);

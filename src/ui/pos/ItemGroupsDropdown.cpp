@@ -1,4 +1,5 @@
 #include "ui/pos/ItemGroupsDropdown.h"
+#include "ui/widgets/LayerArea.h"
 
 #include "core/pos/PosLayoutRules.h"
 #include "ui/style/Fonts.h"
@@ -262,7 +263,7 @@ CategoryPickerDialog::CategoryPickerDialog(QWidget *anchor, QStringList categori
     setObjectName(QStringLiteral("CategoryPickerDialog"));
     QWidget *host = anchor ? anchor->window() : nullptr;
     const int screenWidth = host ? host->width() : 1024;
-    const int screenHeight = host ? host->height() : 768;
+    const int screenHeight = host ? LayerArea::of(host).height() : 768;
     setCardWidth(screenWidth > 900 ? 850 : screenWidth - 40);
     card()->setMaximumHeight(static_cast<int>(screenHeight * 0.85));
     card()->setMinimumHeight(std::min(760, static_cast<int>(screenHeight * 0.85)));

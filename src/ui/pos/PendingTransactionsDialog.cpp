@@ -2,6 +2,7 @@
 
 #include "core/format/Counted.h"
 #include "core/format/Money.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/widgets/DestructiveConfirmation.h"
 #include "ui/pos/ExpandableTransactionCard.h"
 #include "ui/pos/SaleColors.h"
@@ -26,8 +27,8 @@
 namespace {
 
 // The list of cards: it asks for most of the window's height, but gives way
-// down to a card's header when the dialog is made smaller (a pinned notice
-// above it), so that nothing below it is laid over the cards.
+// down to a card's header when the dialog is made smaller (a short window),
+// so that nothing below it is laid over the cards.
 class CardList : public QListView
 {
 public:
@@ -117,7 +118,7 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     body()->addLayout(header);
 
     // Body: the cards, or the empty state.
-    const int windowHeight = context && context->window() ? context->window()->height() : 700;
+    const int windowHeight = context && context->window() ? LayerArea::of(context->window()).height() : 700;
     m_list = new CardList(std::clamp(windowHeight * 6 / 10, 280, 560), card());
     m_list->setObjectName(QStringLiteral("PendingList"));
     m_list->setModel(m_model);

@@ -18,9 +18,7 @@
 #include "ui/print/RollPrinters.h"
 #include "core/pos/ErrorText.h"
 #include "core/pos/HeldSales.h"
-#include "core/pos/InterruptedSaleNotice.h"
-#include "core/pos/ParkedSaleNotices.h"
-#include "core/pos/SalesToCheckNotice.h"
+#include "core/pos/SaleStanding.h"
 #include "core/pos/SaleName.h"
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PosState.h"
@@ -67,27 +65,38 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
 {
     m_held = std::make_unique<HeldSales>(state, ctx.prefs, ctx.clock, &ctx.notifier, [this] { return defaultCustomer(); },
                                          &ctx.pendingQueue.salesBeingPosted());
-    m_interrupted = std::make_unique<InterruptedSaleNotice>(state, ctx.notifier);
-    m_parkedNotices = std::make_unique<ParkedSaleNotices>(state, ctx.notifier);
-    // However the cashier signs out (page, title bar, menu), the notices go with the session.
-    connect(&ctx.auth, &AuthProvider::signedOut, this, [this] {
-        m_interrupted->end();
-        m_parkedNotices->end();
-        m_toCheck->end();
-        withdrawQueuedSaleNotices(true);
-    });
     // The program's one queue: no page keeps a second writer of it.
     m_queue = &ctx.pendingQueue;
-    // One fact, one notice: a sale with a notice of its own, or whose retry
-    // is under way, is not counted among the sales to check as well.
-    m_toCheck = std::make_unique<SalesToCheckNotice>(*m_queue, ctx.notifier, [this](const QString &pendingId) {
-        return m_unrecordedNotices.contains(pendingId) || m_queuedSaleNotices.contains(pendingId)
-            || m_retrying.contains(pendingId);
+    connect(m_queue, &PendingQueue::pendingTransactionsChanged, this,
+            [this] { Q_EMIT pendingCountChanged(m_queue->count(), m_queue->failedCount()); });
+    // What stands about the sales (offline, to check, refused, parked), read
+    // from the line, the queue and the held sales while this page is up.
+    m_standing = new SaleStanding(ctx.probe, *m_queue, this);
+    m_standing->setHeld(&state, m_held.get());
+    QPointer<SaleCompletion> self(this);
+    m_standing->setActions({
+        .retryQueued =
+            [self](const QString &pendingId) {
+                if (!self || !self->m_queue)
+                    return;
+                if (const std::optional<QJsonObject> record = self->m_queue->record(pendingId))
+                    self->retryPendingTransaction(*record);
+            },
+        .openPending =
+            [self] {
+                if (self)
+                    self->showPendingTransactions();
+            },
+        .openHeld =
+            [self] {
+                if (self)
+                    self->showHeldTransactions();
+            },
     });
-    connect(m_queue, &PendingQueue::pendingTransactionsChanged, this, [this] {
-        Q_EMIT pendingCountChanged(m_queue->count(), m_queue->failedCount());
-        withdrawQueuedSaleNotices(false);
-    });
+    ctx.notifier.standing().add(m_standing);
+    // However the cashier signs out (page, title bar, menu), what stands about
+    // these sales goes with the session.
+    connect(&ctx.auth, &AuthProvider::signedOut, this, [this] { m_ctx.notifier.standing().remove(m_standing); });
 
     m_flow = std::make_unique<CheckoutFlow>(state, *m_queue, *m_held, ctx.probe, ctx.clock, &ctx.notifier);
     connect(m_flow.get(), &CheckoutFlow::processingChanged, this, &SaleCompletion::processingChanged);
@@ -114,53 +123,7 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
     setPrintDialog(m_systemPrintDialog.get());
 }
 
-SaleCompletion::~SaleCompletion()
-{
-    // Nobody follows the queue for them any more: they would go stale.
-    m_toCheck.reset();
-    withdrawQueuedSaleNotices(true);
-}
-
-void SaleCompletion::withdrawQueuedSaleNotices(bool all)
-{
-    // A sale whose notice goes, still queued, is one of those to check again.
-    if (m_toCheck)
-        m_toCheck->review();
-    const auto withdrawGone = [this, all](auto &notices, QString (*workOf)(const QString &)) {
-        for (auto it = notices.begin(); it != notices.end();) {
-            if (all || !m_queue || !m_queue->record(*it)) {
-                m_ctx.notifier.withdraw(workOf(*it));
-                it = notices.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    };
-    withdrawGone(m_queuedSaleNotices, &queuedSaleWork);
-    withdrawGone(m_unrecordedNotices, &unrecordedSaleWork);
-}
-
-QString SaleCompletion::queuedSaleWork(const QString &pendingId)
-{
-    return QStringLiteral("queued-sale:") + pendingId;
-}
-
-QString SaleCompletion::unrecordedSaleWork(const QString &pendingId)
-{
-    return QStringLiteral("unrecorded-sale:") + pendingId;
-}
-
-void SaleCompletion::pinUnrecordedSaleNotice(const QString &pendingId, const QString &message)
-{
-    Notifier::Options o;
-    o.isError = true;
-    o.sticky = true;
-    o.work = unrecordedSaleWork(pendingId);
-    o.group = QString::fromLatin1(ParkedSaleNotices::kGroup);
-    m_unrecordedNotices.insert(pendingId);
-    m_ctx.notifier.show(message, o);
-    m_toCheck->review();
-}
+SaleCompletion::~SaleCompletion() = default;
 
 QString SaleCompletion::defaultCustomer() const
 {
@@ -277,17 +240,9 @@ PendingPresenter SaleCompletion::presenter()
     p.notifier = &m_ctx.notifier;
     QPointer<QWidget> screenWidget = m_screenWidget;
     p.shown = [screenWidget] { return !screenWidget.isNull(); };
-    // A sale sent whose sending could not be recorded waits in the queue:
-    // its notice stands as long, while this screen follows the queue.
+    // The sales that wait for a check stand told while this page shows them.
     QPointer<SaleCompletion> self(this);
-    Notifier *notifier = &m_ctx.notifier;
-    p.pinToSale = [self, notifier](const QString &pendingId, const QString &message) {
-        if (self)
-            self->pinUnrecordedSaleNotice(pendingId, message);
-        else
-            notifier->error(message, 8000, QString::fromLatin1(PendingPresenter::kSyncWork));
-    };
-    p.checkTold = [self] { return self && self->m_toCheck && self->m_toCheck->isFollowing(); };
+    p.checkTold = [self] { return self && self->m_ctx.notifier.standing().holds(self->m_standing); };
     return p;
 }
 
@@ -327,18 +282,10 @@ void SaleCompletion::startUp()
     if (m_started)
         return;
     m_started = true;
-    if (m_queue) {
+    if (m_queue)
         m_queue->loadPendingTransactions();
-        // The sales that wait for a check, whichever start or run found them.
-        if (screenShown())
-            m_toCheck->begin();
-    }
-    if (m_held) {
+    if (m_held)
         m_held->loadHeldTransactionsFromPrefs(m_screen.customers ? m_screen.customers() : QList<QJsonObject>());
-        // The sales whose post never settled, and where they are.
-        if (screenShown())
-            m_interrupted->tell();
-    }
 }
 
 // ---------------------------------------------------------------- checkout and held sales
@@ -464,9 +411,7 @@ void SaleCompletion::showRecordsOf(const QJsonObject &queued)
 
 void SaleCompletion::signOut()
 {
-    m_interrupted->end();
-    m_parkedNotices->end();
-    m_toCheck->end();
+    m_ctx.notifier.standing().remove(m_standing);
     if (m_held)
         m_held->close();
 }
@@ -558,17 +503,7 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
     // The attempt's progress, opened by the queue just before it posts. Held
     // by the callback itself, not by a reference into this coroutine.
     const auto progress = std::make_shared<QPointer<RetryProgressDialog>>();
-    const auto posts = std::make_shared<int>(0); // the posts of this retry, until its outcome is told
-    const QString retried = PendingTransaction::pendingIdOf(record);
-    const std::function<void(qint64)> onAttempt = [progress, posts, screenWidget, self, retried](qint64 attempt) {
-        // Posted again: that its sending was not recorded no longer holds,
-        // and what comes of it is told by the retry.
-        if (self) {
-            ++*posts;
-            ++self->m_retrying[retried];
-            if (self->m_unrecordedNotices.remove(retried))
-                self->m_ctx.notifier.withdraw(unrecordedSaleWork(retried));
-        }
+    const std::function<void(qint64)> onAttempt = [progress, screenWidget](qint64 attempt) {
         if (!screenWidget)
             return;
         *progress = new RetryProgressDialog(screenWidget, attempt);
@@ -580,8 +515,6 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
     const PendingRetryResult first = co_await queue->retryPendingTransaction(record, onAttempt, false);
     if (first.outcome != PendingRetryResult::Outcome::MayBeRecorded) {
         tellRetryOutcome(self, notifier, *progress, first);
-        if (self)
-            self->retryTold(retried, std::exchange(*posts, 0));
         co_return;
     }
     // It may be on the server already: posted again only once the cashier says so.
@@ -599,18 +532,6 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
         co_return;
     const PendingRetryResult confirmed = co_await queue->retryPendingTransaction(record, onAttempt, true);
     tellRetryOutcome(self, notifier, *progress, confirmed);
-    if (self)
-        self->retryTold(retried, std::exchange(*posts, 0));
-}
-
-void SaleCompletion::retryTold(const QString &pendingId, int posts)
-{
-    const auto it = m_retrying.find(pendingId);
-    if (posts <= 0 || it == m_retrying.end())
-        return;
-    if ((*it -= posts) <= 0)
-        m_retrying.erase(it);
-    m_toCheck->review();
 }
 
 QString SaleCompletion::failedRetryText(const PendingRetryResult &result)
@@ -664,40 +585,18 @@ void SaleCompletion::showRetryOutcome(const PendingRetryResult &result)
     case PendingRetryResult::Outcome::MayBeRecorded:
         break;
     case PendingRetryResult::Outcome::Accepted:
+        // One whose sending could not be recorded waits in the queue for the
+        // cashier, and stands as such (SaleStanding) as long.
         notifySuccess(QStringLiteral("Transaction completed successfully!"), 3000);
-        // It waits in the queue for the cashier, and its notice as long.
-        if (!result.recorded)
-            pinUnrecordedSaleNotice(PendingTransaction::pendingIdOf(result.record),
-                                    PendingQueue::unrecordedText(result.record, false));
         if (m_queue)
             m_queue->updatePendingTransactions();
         if (m_printing && screenShown())
             m_printing->showPrintConfirmationDialog(result.record);
         break;
-    case PendingRetryResult::Outcome::Failed: {
-        // Sticky, with "Retry" on the sale as it is now stored.
-        if (!screenShown())
-            break;
-        Notifier::Options o;
-        o.isError = true;
-        o.sticky = true;
-        const QJsonObject again = result.record;
-        // It stands while the sale is queued, in the one place of the notices
-        // about sales.
-        const QString id = PendingTransaction::pendingIdOf(again);
-        if (!id.isEmpty()) {
-            o.work = queuedSaleWork(id);
-            o.group = QString::fromLatin1(ParkedSaleNotices::kGroup);
-            m_queuedSaleNotices.insert(id);
-            m_toCheck->review();
-        }
-        QPointer<SaleCompletion> self(this);
-        o.onRetry = [self, again] {
-            if (self)
-                self->retryPendingTransaction(again);
-        };
-        m_ctx.notifier.show(failedRetryText(result), o);
+    case PendingRetryResult::Outcome::Failed:
+        // What came of the cashier's retry passes; the sale, refused or
+        // waiting for a check, stands as such while it is queued.
+        notifyError(failedRetryText(result), 8000);
         break;
-    }
     }
 }

@@ -19,9 +19,7 @@ class ChangeDialog;
 class DocumentPrinter;
 class HeldSales;
 class HeldTransactionsDialog;
-class InterruptedSaleNotice;
-class ParkedSaleNotices;
-class SalesToCheckNotice;
+class SaleStanding;
 struct HeldTransaction;
 class PendingTransactionsDialog;
 class PosState;
@@ -111,10 +109,12 @@ public:
     // The queued-sales buttons.
     PendingTransactionsDialog *showPendingTransactions();
     // Start and reconnection (5 s after the connection returns), and the
-    // dialog. `offlineTold`: whether the page has told already that it works
+    // dialog. `offlineTold`: whether the page tells already that it works
     // offline (then a server found unreachable is only logged); the dialog's
     // run always tells.
     QCoro::Task<PendingSyncSummary> syncPendingTransactions(std::function<bool()> offlineTold = {});
+    // What stands about these sales (SaleStanding).
+    SaleStanding *standing() const { return m_standing; }
     // The dialog's sync button: reports what the run really did.
     QCoro::Task<> syncFromDialog();
     QCoro::Task<> retryPendingTransaction(QJsonObject record);
@@ -140,19 +140,6 @@ private:
     // was not posted and stays in the pending transactions." (without "was
     // not posted" when the post got no answer).
     static QString failedRetryText(const PendingRetryResult &result);
-    // The pinned notices of failed retries and of sendings not recorded
-    // stand while their sale is queued: those whose sale has left go (all of
-    // them with `all`).
-    void withdrawQueuedSaleNotices(bool all);
-    // That the server took a queued sale whose sending could not be recorded:
-    // it stands, in the one place of the notices about sales, while the sale
-    // is queued and until it is posted again.
-    void pinUnrecordedSaleNotice(const QString &pendingId, const QString &message);
-    // The outcome of the cashier's retry of this sale, which made `posts`
-    // posts of it, has been told.
-    void retryTold(const QString &pendingId, int posts);
-    static QString queuedSaleWork(const QString &pendingId);
-    static QString unrecordedSaleWork(const QString &pendingId);
 
     AppContext &m_ctx;
     PosState &m_state;
@@ -160,9 +147,7 @@ private:
     Screen m_screen;
     QPointer<PendingQueue> m_queue;
     std::unique_ptr<HeldSales> m_held;
-    std::unique_ptr<InterruptedSaleNotice> m_interrupted; // the pinned notice of sales whose post never settled
-    std::unique_ptr<ParkedSaleNotices> m_parkedNotices;   // the pinned failures of posts that parked their sale
-    std::unique_ptr<SalesToCheckNotice> m_toCheck;        // the standing notice of the queued sales to check
+    SaleStanding *m_standing = nullptr; // what stands about these sales, while this page is up
     std::unique_ptr<CheckoutFlow> m_flow;
     std::unique_ptr<PrintDialogSeam> m_systemPrintDialog;
     PrintDialogSeam *m_printDialog = nullptr;
@@ -172,7 +157,4 @@ private:
     bool m_started = false;
     bool m_isHeldCreditSale = false; // the credit flag of a loaded held sale, kept when held again
     QJsonObject m_selectedCustomer;  // when the screen has no customer choice of its own
-    QSet<QString> m_queuedSaleNotices; // the queued sales with a pinned notice of a failed retry
-    QSet<QString> m_unrecordedNotices; // the queued sales with a pinned notice of a sending not recorded
-    QHash<QString, int> m_retrying; // the queued sales posted again by the cashier (posts), until the outcome is told
 };

@@ -22,7 +22,7 @@
 #include "ui/pos/CartLineUomDialog.h"
 #include "ui/pos/CartPanel.h"
 #include "ui/pos/ItemGroupsDropdown.h"
-#include "core/pos/OfflineNotice.h"
+#include "core/pos/SaleStanding.h"
 #include "core/pos/PaymentModeService.h"
 #include "core/pos/PosCustomerService.h"
 #include "core/pos/PosLayoutRules.h"
@@ -63,6 +63,11 @@ constexpr int kLoadingPage = 1;
 constexpr int kGridPage = 0;
 } // namespace
 
+bool SupermarketPOS::tellsOffline() const
+{
+    return m_sales && m_sales->standing() && m_sales->standing()->tellsOffline();
+}
+
 SupermarketPOS::SupermarketPOS(AppContext &ctx, QWidget *parent)
     : QWidget(parent)
     , m_ctx(ctx)
@@ -75,9 +80,8 @@ SupermarketPOS::SupermarketPOS(AppContext &ctx, QWidget *parent)
     setFont(Fonts::poppins(13));
     m_customers = new PosCustomerService(&ctx.api, &ctx.prefs, &ctx.notifier, &ctx.probe, this);
     m_paymentModes = new PaymentModeService(&ctx.api, this);
-    m_offlineNotice = new OfflineNotice(ctx.probe, ctx.pendingQueue, ctx.notifier, this);
     // The catalogue's own word on a server it cannot reach would tell it twice.
-    ctx.items.setOfflineTold([notice = QPointer<OfflineNotice>(m_offlineNotice)] { return notice && notice->isShown(); });
+    ctx.items.setOfflineTold([self = QPointer<SupermarketPOS>(this)] { return self && self->tellsOffline(); });
     buildLayout();
 
     m_currentUser.clear();
@@ -161,8 +165,8 @@ void SupermarketPOS::buildLayout()
         this, [this] { return !m_state->isCartEmpty() && !m_state->isCartLocked(); },
         [this](QString note) { return askAboutTheCartAtSignOut(std::move(note)); });
     connect(this, &SupermarketPOS::syncPendingTransactionsDue, m_sales, [this] {
-        QPointer<OfflineNotice> notice(m_offlineNotice);
-        m_sales->syncPendingTransactions([notice] { return notice && notice->isShown(); });
+        QPointer<SupermarketPOS> self(this);
+        m_sales->syncPendingTransactions([self] { return self && self->tellsOffline(); });
     });
     QHBoxLayout *header = buildHeader();
 

@@ -29,7 +29,6 @@ class SaleCompletion;
 class ItemGridView;
 class ItemImageLoader;
 class ItemListModel;
-class OfflineNotice;
 class PosState;
 class QLabel;
 class QLineEdit;
@@ -70,7 +69,8 @@ public:
     PosCustomerService &customers() const { return *m_customers; }
     PaymentModeService &paymentModes() const { return *m_paymentModes; }
     // The one notice that the till works offline, while the server cannot be reached.
-    OfflineNotice &offlineNotice() const { return *m_offlineNotice; }
+    // Whether the place for what stands tells that the till works offline.
+    bool tellsOffline() const;
     QJsonObject selectedCustomer() const { return m_selectedCustomer; }
     // The layout as of the last resize: the catalogue column's breakpoints.
     bool isWideLayout() const { return m_wideLayout; }
@@ -168,7 +168,6 @@ private:
     ItemGroupsDropdown *m_categoryPicker = nullptr;
     PosCustomerService *m_customers = nullptr;
     PaymentModeService *m_paymentModes = nullptr;
-    OfflineNotice *m_offlineNotice = nullptr;
     CustomerPanel *m_customerPanel = nullptr;
     QJsonObject m_selectedCustomer;
     QFrame *m_searchBar = nullptr;

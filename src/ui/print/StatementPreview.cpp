@@ -9,6 +9,7 @@
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/DialogAwait.h"
 
@@ -422,7 +423,7 @@ BarrierDialog *statementPreviewHost(QWidget *context, const QString &objectName)
     auto *dialog = new BarrierDialog(context, true);
     dialog->setObjectName(objectName);
     QWidget *host = context ? context->window() : nullptr;
-    QSize area = host ? host->size() : QSize(1200, 800);
+    QSize area = host ? LayerArea::of(host).size() : QSize(1200, 800);
     if (!host && QGuiApplication::primaryScreen())
         area = QGuiApplication::primaryScreen()->availableGeometry().size();
     const int width = std::max(480, area.width() * 9 / 10);

@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/format/Json.h"
 #include "core/format/Cents.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/widgets/FlowLayout.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
@@ -320,10 +321,10 @@ QWidget *PayPurchaseInvoiceDialog::buildForm()
     outer->setSpacing(0);
     outer->addWidget(buildHeader());
 
-    // The form asks for most of the window's height, but gives way when a
-    // pinned notice leaves the card less: the footer then stays below it.
+    // The form asks for most of the window's height, but gives way when the
+    // card is given less: the footer then stays below it.
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
-    auto *scroll = new GivingScrollArea(std::min(560, std::max(260, (host ? host->height() : 800) - 260)));
+    auto *scroll = new GivingScrollArea(std::min(560, std::max(260, (host ? LayerArea::of(host).height() : 800) - 260)));
     m_scroll = scroll;
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("PayContent"));

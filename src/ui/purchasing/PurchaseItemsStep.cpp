@@ -169,6 +169,8 @@ PurchaseLineEditor::PurchaseLineEditor(PurchaseLinesModel &lines, ItemSuggestion
     connect(m_qty, &QLineEdit::editingFinished, this, [this] { m_lines.finishEditing(row()); });
 
     m_rate->setObjectName(QStringLiteral("RateField"));
+    // Like the quantity: the field never shows a rate other than the line's.
+    m_rate->setValidator(new QuantityValidator(QuantityValidator::Kind::Decimal, m_rate));
     m_rate->setStyleSheet(kField);
     m_rate->setMinimumWidth(80);
     connect(m_rate, &QLineEdit::textEdited, this, [this](const QString &t) { m_lines.typeRate(row(), t); });

@@ -12,6 +12,7 @@
 #include "core/purchasing/PurchaseEvents.h"
 #include "core/purchasing/SupplierStatementModels.h"
 #include "core/session/AuthProvider.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
@@ -118,7 +119,7 @@ SupplierStatementDialog::SupplierStatementDialog(QWidget *context, AppContext &c
     m_rangeEnd = now;
 
     QWidget *host = context ? context->window() : nullptr;
-    const int height = std::max(480, (host ? host->height() : 900) * 9 / 10);
+    const int height = std::max(480, (host ? LayerArea::of(host).height() : 900) * 9 / 10);
     setCardWidth(850);
     card()->setFixedHeight(height);
     body()->setContentsMargins(0, 0, 0, 0);

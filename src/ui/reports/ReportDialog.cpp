@@ -30,7 +30,6 @@ ReportDialog::~ReportDialog() = default;
 
 void ReportDialog::fitCard()
 {
-    // Below the room the barrier makes for pinned notices, if any.
     const QSize area = contentsRect().size();
     const int w = std::max(320, static_cast<int>(std::min(m_cardWidth, area.width() - 32) * m_scale));
     const int h = std::max(240, static_cast<int>(area.height() * 0.90 * m_scale));

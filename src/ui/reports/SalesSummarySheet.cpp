@@ -14,7 +14,7 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/Cards.h"
 #include "ui/widgets/DialogAwait.h"
-#include "ui/widgets/NoticeRoom.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 #include "ui/style/Tones.h"
@@ -114,7 +114,7 @@ SalesSummaryBottomSheet::SalesSummaryBottomSheet(AppContext &app, QWidget *ancho
         // Drawn over the page like the program's other layers.
         setWindowFlags(Qt::Widget);
         m_host->installEventFilter(this);
-        setGeometry(m_host->rect());
+        setGeometry(LayerArea::of(m_host));
     }
     const int windowWidth = m_host ? m_host->width() : width;
     m_slideOffset = m_sheetWidth;
@@ -122,8 +122,6 @@ SalesSummaryBottomSheet::SalesSummaryBottomSheet(AppContext &app, QWidget *ancho
 
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("SalesSummaryPanel"));
-    // Pinned notices stand at the panel's top, its header and cards below them.
-    NoticeRoom::mark(m_panel);
     m_panel->setStyleSheet(QStringLiteral("QFrame#SalesSummaryPanel { background: %1; }").arg(ShellStyle::rgb(ShellStyle::kPanel)));
     auto *col = new QVBoxLayout(m_panel);
     col->setContentsMargins(0, 0, 0, 0);
@@ -486,9 +484,9 @@ void SalesSummaryBottomSheet::applyLayout(bool wide)
 void SalesSummaryBottomSheet::layoutForWindow()
 {
     const int w = m_host ? m_host->width() : width();
-    const int h = m_host ? m_host->height() : height();
+    const int h = m_host ? LayerArea::of(m_host).height() : height();
     if (m_host)
-        setGeometry(m_host->rect());
+        setGeometry(LayerArea::of(m_host));
     m_panel->setGeometry(w - m_sheetWidth + m_slideOffset, 0, m_sheetWidth, h);
     applyLayout(SalesSummary::usesWideLayout(w));
 }

@@ -443,7 +443,7 @@ QCoro::Task<> showReceivePaymentBottomSheet(QWidget *context, AppContext &app)
     dialog->layout()->setAlignment(dialog->card(), Qt::AlignBottom | Qt::AlignHCenter);
     auto *sheet = new ReceivePaymentBottomSheet(app, dialog->card());
     dialog->sheet = sheet;
-    // As tall as the sheet; when a pinned notice leaves the card less, the
+    // As tall as the sheet; when a short window leaves the card less, the
     // sheet scrolls instead of laying its fields over each other.
     auto *scroll = new GivingScrollArea(0, dialog->card());
     scroll->setObjectName(QStringLiteral("ReceivePaymentScroll"));

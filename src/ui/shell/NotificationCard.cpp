@@ -31,11 +31,7 @@ constexpr QRgb kProgressGlyph = Palette::navyDark;
 constexpr int kIcon = 36;
 constexpr int kButton = 28;
 constexpr int kGap = 12;
-// A compact card (a notice that stays, on a short window).
-constexpr int kCompactIcon = 28;
-constexpr int kCompactButton = 24;
-constexpr int kCompactGap = 10;
-constexpr int kCompactLines = 2;
+
 
 QFont labelFont()
 {
@@ -92,20 +88,20 @@ QStringList wrap(const QString &text, const QFont &font, int width, int maxLines
 
 QString kindLabel(const NotificationItem &n)
 {
-    if (n.isStanding)
+    if (n.isCalm)
         return QStringLiteral("NOTICE");
     return n.inProgress ? QStringLiteral("IN PROGRESS") : n.isError ? QStringLiteral("ERROR") : QStringLiteral("SUCCESS");
 }
 
-// How things stand, like work going on, is neither green nor red.
+// Work going on, or a calm word, is neither green nor red.
 bool isCalm(const NotificationItem &n)
 {
-    return n.inProgress || n.isStanding;
+    return n.inProgress || n.isCalm;
 }
 
 Icons::Glyph kindGlyph(const NotificationItem &n)
 {
-    if (n.isStanding)
+    if (n.isCalm)
         return Icons::Glyph::Info;
     return n.inProgress ? Icons::Glyph::Hourglass : n.isError ? Icons::Glyph::Exclamation : Icons::Glyph::Check;
 }
@@ -235,50 +231,23 @@ NotificationCard::Geometry NotificationCard::layout(int width, bool hovered) con
 {
     Geometry g;
     const NotificationItem *n = item();
-    int x0 = 0;
-    int cw = 0;
-    int messageLines = 0;
-    if (m_compact) {
-        // Buttons side by side in the header's row: the card is as tall as its text.
-        const int p = g.padding = hovered ? 12 : 10;
-        g.icon = QRect(p, p, kCompactIcon, kCompactIcon);
-        g.close = QRect(width - p - kCompactButton, p - 4, kCompactButton, kCompactButton);
-        g.pin = QRect(g.close.left() - 2 - kCompactButton, p - 4, kCompactButton, kCompactButton);
-        x0 = p + kCompactIcon + kCompactGap;
-        cw = std::max(40, g.pin.left() - 6 - x0);
-        g.header = QRect(x0, p, cw, 16);
-        // The whole text while pointed at, or when it names its document; two
-        // lines otherwise, a failure too, so that the page keeps its room.
-        messageLines = hovered || (n && n->whole) ? 0 : kCompactLines;
-    } else {
-        const int p = g.padding = hovered ? 16 : 14;
-        g.icon = QRect(p, p, kIcon, kIcon);
-        const int buttonsX = width - p - kButton;
-        g.pin = QRect(buttonsX, p, kButton, kButton);
-        g.close = QRect(buttonsX, p + kButton + 4, kButton, kButton);
-        x0 = p + kIcon + kGap;
-        cw = std::max(40, buttonsX - 8 - x0);
-        g.header = QRect(x0, p, cw, 18);
-        // A failure is read whole, since it says what to do next, and so is a
-        // text that names its document; a success keeps to two lines until
-        // pointed at.
-        messageLines = hovered || (n && (n->isError || n->whole)) ? 0 : 2;
-    }
-    const int p = g.padding;
-    if (m_foldCount > 1) {
-        // "‹ 2 of 3 ›" at the header's right end; the label and badge keep the rest.
-        const int b = m_compact ? kCompactButton - 4 : kButton - 6;
-        const int textWidth = QFontMetrics(labelFont()).horizontalAdvance(foldText()) + 8;
-        g.next = QRect(g.header.right() + 1 - b, g.header.center().y() - b / 2, b, b);
-        g.fold = QRect(g.next.left() - textWidth, g.header.top(), textWidth, g.header.height());
-        g.previous = QRect(g.fold.left() - b, g.next.top(), b, b);
-        g.header.setRight(g.previous.left() - 4);
-    }
+    const int p = g.padding = hovered ? 16 : 14;
+    g.icon = QRect(p, p, kIcon, kIcon);
+    const int buttonsX = width - p - kButton;
+    g.pin = QRect(buttonsX, p, kButton, kButton);
+    g.close = QRect(buttonsX, p + kButton + 4, kButton, kButton);
+    const int x0 = p + kIcon + kGap;
+    const int cw = std::max(40, buttonsX - 8 - x0);
+    g.header = QRect(x0, p, cw, 18);
+    // A failure is read whole, since it says what to do next, and so is a
+    // text that names its document; a success keeps to two lines until
+    // pointed at.
+    const int messageLines = hovered || (n && (n->isError || n->whole)) ? 0 : 2;
 
     const QFont mf = messageFont();
     const QFontMetrics fm(mf);
     g.lines = wrap(n ? n->message : QString(), mf, cw, messageLines);
-    g.message = QRect(x0, g.header.bottom() + (m_compact ? 3 : 5), cw, int(g.lines.size()) * fm.lineSpacing());
+    g.message = QRect(x0, g.header.bottom() + 5, cw, int(g.lines.size()) * fm.lineSpacing());
     int y = g.message.bottom() + 1;
     if (n && hovered && n->hasRetry()) {
         const int w = QFontMetrics(retryFont()).horizontalAdvance(QStringLiteral("Retry")) + 14 + 6 + 24;
@@ -312,36 +281,6 @@ int NotificationCard::restingHeight(int width) const
 QStringList NotificationCard::messageLines() const
 {
     return layout(m_target.width()).lines;
-}
-
-void NotificationCard::setFold(int index, int count)
-{
-    count = std::max(1, count);
-    index = std::clamp(index, 0, count - 1);
-    if (m_foldIndex == index && m_foldCount == count)
-        return;
-    m_foldIndex = index;
-    m_foldCount = count;
-    placeButtonArea();
-    update();
-}
-
-QString NotificationCard::foldText() const
-{
-    return m_foldCount > 1 ? QStringLiteral("%1 of %2").arg(m_foldIndex + 1).arg(m_foldCount) : QString();
-}
-
-void NotificationCard::setFolded(bool folded)
-{
-    if (m_folded == folded)
-        return;
-    m_folded = folded;
-    if (folded) {
-        setHovered(false);
-        hide();
-    } else {
-        show();
-    }
 }
 
 QString NotificationCard::kindText() const
@@ -383,7 +322,7 @@ void NotificationCard::placeButtonArea()
     m_buttons->setGeometry(geometry());
     const Geometry g = layout(m_target.width());
     QRegion region;
-    for (const QRect &r : {g.pin, g.close, g.retry, g.previous, g.next})
+    for (const QRect &r : {g.pin, g.close, g.retry})
         if (!r.isNull())
             region += r.translated(kShadow, kShadow);
     m_buttons->setMask(region);
@@ -404,15 +343,6 @@ void NotificationCard::pointerAt(const QPoint &pos)
 void NotificationCard::pointerLeft()
 {
     setHovered(false);
-}
-
-void NotificationCard::setCompact(bool compact)
-{
-    if (m_compact == compact)
-        return;
-    m_compact = compact;
-    placeButtonArea();
-    update();
 }
 
 void NotificationCard::showEvent(QShowEvent *event)
@@ -448,22 +378,10 @@ QRect NotificationCard::retryButtonRect() const
     return r.isNull() ? QRect() : r.translated(kShadow, kShadow);
 }
 
-QRect NotificationCard::previousButtonRect() const
-{
-    const QRect r = layout(m_target.width()).previous;
-    return r.isNull() ? QRect() : r.translated(kShadow, kShadow);
-}
-
-QRect NotificationCard::nextButtonRect() const
-{
-    const QRect r = layout(m_target.width()).next;
-    return r.isNull() ? QRect() : r.translated(kShadow, kShadow);
-}
-
 QRect NotificationCard::buttonAt(const QPoint &pos) const
 {
     const Geometry g = layout(m_target.width());
-    for (const QRect &r : {g.pin, g.close, g.retry, g.previous, g.next})
+    for (const QRect &r : {g.pin, g.close, g.retry})
         if (!r.isNull() && r.translated(kShadow, kShadow).contains(pos))
             return r.translated(kShadow, kShadow);
     return {};
@@ -518,10 +436,6 @@ void NotificationCard::mouseReleaseEvent(QMouseEvent *event)
         queue.remove(id);
     else if (pressed == retryButtonRect())
         queue.retry(id);
-    else if (pressed == previousButtonRect())
-        Q_EMIT turnRequested(-1);
-    else if (pressed == nextButtonRect())
-        Q_EMIT turnRequested(1);
 }
 
 void NotificationCard::paintEvent(QPaintEvent *)
@@ -589,29 +503,6 @@ void NotificationCard::paintEvent(QPaintEvent *)
         p.drawText(badge.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pinned"));
     }
 
-    // Where it stands among the notices of its place, and the turning buttons.
-    if (!g.fold.isNull()) {
-        // One pill, so that it reads as the control it is.
-        QColor pill = white;
-        pill.setAlpha(40);
-        p.setPen(Qt::NoPen);
-        p.setBrush(pill);
-        const QRectF pager = QRectF(g.previous.united(g.next));
-        p.drawRoundedRect(pager, pager.height() / 2, pager.height() / 2);
-        p.setPen(white);
-        p.setFont(labelFont());
-        p.drawText(g.fold, Qt::AlignCenter, foldText());
-        Icons::paint(p, Icons::Glyph::ChevronRight, QRectF(g.next).adjusted(4, 4, -4, -4), white);
-        p.save();
-        // The same chevron, pointing back.
-        const QPointF mid = QRectF(g.previous).center();
-        p.translate(mid);
-        p.scale(-1, 1);
-        p.translate(-mid);
-        Icons::paint(p, Icons::Glyph::ChevronRight, QRectF(g.previous).adjusted(4, 4, -4, -4), white);
-        p.restore();
-    }
-
     // Message, as plain text.
     p.setPen(white);
     const QFont mf = messageFont();
@@ -633,7 +524,7 @@ void NotificationCard::paintEvent(QPaintEvent *)
 
     // Pin and close buttons.
     const QPoint mouse = mapFromGlobal(QCursor::pos()) - QPoint(kShadow, kShadow);
-    for (const QRect &b : {g.pin, g.close, g.previous, g.next}) {
+    for (const QRect &b : {g.pin, g.close}) {
         if (b.isNull())
             continue;
         if (m_hovered && b.contains(mouse)) {

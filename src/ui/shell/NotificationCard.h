@@ -12,10 +12,7 @@ struct NotificationItem;
 // kind icon, "ERROR"/"SUCCESS"/"IN PROGRESS"/"NOTICE" with the pinned badge, the message (a failure
 // or a text that names its document whole; a success in two lines, or all of
 // it while hovered), the retry pill (hovered, with a retry action), pin and
-// close buttons, the progress bar (top card only) and "Paused". One of several
-// notices that share a place shows where it stands among them ("2 of 3") with
-// buttons to turn to the others; the others are folded away behind it.
-// Only its buttons take clicks: the card lets every other press through to
+// close buttons, the progress bar (top card only) and "Paused". Only its buttons take clicks: the card lets every other press through to
 // what lies under it, so that a click aimed at an item card or a field never
 // ends on a toast that happens to stand there. The buttons are a sibling that
 // the window's pointer reaches (buttonArea()); the overlay, which follows the
@@ -36,20 +33,6 @@ public:
     // The pointer stands at `pos` in the parent's coordinates (or has left the window).
     void pointerAt(const QPoint &pos);
     void pointerLeft();
-    // Compact: a notice that stays, on a short window: less padding, the pin and
-    // close buttons side by side, the message in at most two lines until pointed at.
-    void setCompact(bool compact);
-    bool isCompact() const { return m_compact; }
-    // Where the card stands among the notices that share its place (index from
-    // 0, of count); a count of 1 shows no turning buttons.
-    void setFold(int index, int count);
-    int foldIndex() const { return m_foldIndex; }
-    int foldCount() const { return m_foldCount; }
-    // "2 of 3" while it shares its place, else empty.
-    QString foldText() const;
-    // Folded away behind another notice of its place: not shown.
-    void setFolded(bool folded);
-    bool isFolded() const { return m_folded; }
     // The part of the window over the card that takes clicks: its buttons.
     QWidget *buttonArea() const { return m_buttons; }
     // Whether `object` is a card or its button area.
@@ -68,19 +51,15 @@ public:
     bool showsPausedBadge() const;
     bool showsRetry() const;
     QStringList messageLines() const;
-    // "ERROR", "SUCCESS", "IN PROGRESS" or "NOTICE" (how things stand).
+    // "ERROR", "SUCCESS", "IN PROGRESS" or "NOTICE" (neither, nothing going on).
     QString kindText() const;
     // Button areas in widget coordinates.
     QRect pinButtonRect() const;
     QRect closeButtonRect() const;
     QRect retryButtonRect() const;
-    QRect previousButtonRect() const;
-    QRect nextButtonRect() const;
 
 Q_SIGNALS:
     void heightChanged();
-    // The cashier turns to the previous (-1) or next (+1) notice of its place.
-    void turnRequested(int step);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -96,7 +75,6 @@ private:
     {
         int padding = 14;
         QRect icon, header, message, retry, pin, close, progress, paused;
-        QRect previous, fold, next; // turning among the notices of one place
         QStringList lines;
         int height = 0;
     };
@@ -112,10 +90,6 @@ private:
     quint64 m_id;
     bool m_top = false;
     bool m_hovered = false;
-    bool m_compact = false;
-    bool m_folded = false;
-    int m_foldIndex = 0;
-    int m_foldCount = 1;
     QPointer<QWidget> m_buttons;
     QRect m_target;
     QRect m_pressed;

@@ -3,7 +3,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/NotificationQueue.h"
 #include "ui/shell/NotificationCard.h"
-#include "ui/widgets/NoticeRoom.h"
+#include "ui/widgets/LayerArea.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -155,7 +155,8 @@ bool NotificationOverlay::layerOpen() const
 
 QRect NotificationOverlay::freeArea() const
 {
-    QRect area = m_host->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    // Never over the line along the window's bottom that tells what stands.
+    QRect area = LayerArea::of(m_host).adjusted(kMargin, kMargin, -kMargin, -kMargin);
     // A layer covers a marked column (the cart) anyway and wants its toasts
     // beside its own header (stackTop()); the title bar stays clear all the same.
     const bool layer = layerOpen();
@@ -186,6 +187,8 @@ void NotificationOverlay::sync()
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (!live.contains(it.key()) || !it.value()) {
             if (NotificationCard *c = it.value()) {
+                m_started.remove(c);
+                m_waiting.remove(c);
                 c->hide();
                 c->deleteLater();
             }
@@ -201,12 +204,8 @@ void NotificationOverlay::sync()
         if (!c) {
             c = new NotificationCard(*m_queue, n.id, m_host);
             connect(c, &NotificationCard::heightChanged, this, &NotificationOverlay::relayout);
-            const quint64 id = n.id;
-            connect(c, &NotificationCard::turnRequested, this, [this, id](int step) { turn(id, step); });
             m_cards.insert(n.id, c);
             added << c;
-            // A new notice of a group is the one its place shows.
-            m_shownOfGroup.remove(n.group);
         }
         // The steps of one piece of work change the message in place.
         c->setAccessibleName(n.message);
@@ -225,9 +224,11 @@ void NotificationOverlay::sync()
     // Placed before they are shown, so that no card appears for a moment
     // (under the pointer) where it does not belong.
     relayout();
-    for (NotificationCard *c : std::as_const(added))
-        if (!c->isFolded())
+    for (NotificationCard *c : std::as_const(added)) {
+        m_started.insert(c);
+        if (!m_waiting.contains(c))
             c->show();
+    }
     raiseCards();
     for (NotificationCard *c : cards())
         c->update();
@@ -241,11 +242,7 @@ int NotificationOverlay::stackTop() const
     for (QDialog *layer : m_host->findChildren<QDialog *>(Qt::FindDirectChildrenOnly)) {
         if (layer->isWindow() || !layer->isVisible())
             continue;
-        // The layer's header stands below the room its panel makes for pinned notices.
-        int band = kHeaderBand;
-        for (const QPointer<QWidget> &holder : m_holders)
-            if (holder && (holder == layer || layer->isAncestorOf(holder)))
-                band = std::max(band, kHeaderBand + NoticeRoom::height(holder));
+        const int band = kHeaderBand;
         const QList<QAbstractButton *> buttons = layer->findChildren<QAbstractButton *>();
         for (QAbstractButton *b : buttons) {
             if (!b->isVisible())
@@ -277,84 +274,14 @@ void NotificationOverlay::relayoutLater()
 
 void NotificationOverlay::watchKeepClear()
 {
-    // A layer laid out by a layout of its own that marks no room of its own
-    // makes the room itself: its content then stands below the notices.
-    for (QObject *child : m_host->children()) {
-        auto *layer = qobject_cast<QDialog *>(child);
-        if (!layer || layer->isWindow() || !layer->layout() || NoticeRoom::isMarked(layer))
-            continue;
-        const QList<QWidget *> inside = layer->findChildren<QWidget *>();
-        if (std::none_of(inside.cbegin(), inside.cend(), [](const QWidget *w) { return NoticeRoom::isMarked(w); }))
-            NoticeRoom::mark(layer);
-    }
-    // Marked parts still being laid out (or shown later) move the stack when
-    // they settle; so do the holders of a room for pinned notices (a sheet's
-    // panel sliding in).
+    // Marked parts still being laid out (or shown later) move the stack when they settle.
     for (QWidget *w : m_host->findChildren<QWidget *>()) {
         if (w->property(kKeepClearProperty).toBool() && !m_keepClear.contains(w)) {
             m_keepClear.append(w);
             w->installEventFilter(this);
         }
-        if (NoticeRoom::isMarked(w) && !m_holders.contains(w)) {
-            m_holders.append(w);
-            w->installEventFilter(this);
-        }
     }
     m_keepClear.removeAll(nullptr);
-    m_holders.removeAll(nullptr);
-}
-
-bool NotificationOverlay::isLayer(const QWidget *child) const
-{
-    if (!child || child->isWindow() || !child->isVisible() || NotificationCard::isCardPart(child))
-        return false;
-    if (qobject_cast<const QDialog *>(child))
-        return true;
-    // A holder of its own over the whole window (a confirmation), not a page.
-    return NoticeRoom::isMarked(child) && child->geometry() == m_host->rect();
-}
-
-QWidget *NotificationOverlay::topLayer() const
-{
-    // The window's children stand in stacking order, the topmost last.
-    const QObjectList &children = m_host->children();
-    for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        auto *w = (*it)->isWidgetType() ? static_cast<QWidget *>(*it) : nullptr;
-        if (isLayer(w))
-            return w;
-    }
-    return nullptr;
-}
-
-QWidget *NotificationOverlay::roomHolder() const
-{
-    // The room of the layer on top, else the page's; a layer without one has
-    // its pinned notices in the stack.
-    QWidget *top = topLayer();
-    if (top && NoticeRoom::isMarked(top))
-        return top;
-    for (const QPointer<QWidget> &holder : m_holders) {
-        if (!holder || !holder->isVisible())
-            continue;
-        if (top ? top->isAncestorOf(holder) : !insideLayer(holder))
-            return holder;
-    }
-    return nullptr;
-}
-
-bool NotificationOverlay::insideLayer(const QWidget *widget) const
-{
-    for (const QWidget *w = widget; w && w != m_host; w = w->parentWidget())
-        if (qobject_cast<const QDialog *>(w) || (w->parentWidget() == m_host && isLayer(w)))
-            return true;
-    return false;
-}
-
-int NotificationOverlay::roomCardWidth(const QWidget *holder) const
-{
-    const int available = holder->width() - 2 * kMargin;
-    const int wanted = m_host->width() > kNarrowWindow ? kCardWidth : m_host->width() - 2 * kMargin;
-    return std::max(120, std::min(wanted, available));
 }
 
 void NotificationOverlay::followPointer()
@@ -369,125 +296,36 @@ void NotificationOverlay::followPointer()
     window->installEventFilter(this);
 }
 
-QList<NotificationOverlay::Place> NotificationOverlay::placesOf(const QList<NotificationCard *> &cards)
-{
-    QList<Place> places;
-    QHash<QString, qsizetype> placeOfGroup;
-    QList<QString> groups; // of each place; empty for a toast of its own
-    for (NotificationCard *c : cards) {
-        const NotificationItem *n = m_queue->find(c->id());
-        // Only notices that stay share a place: one that counts down goes by itself.
-        const QString group = n && n->isSticky ? n->group : QString();
-        if (!group.isEmpty()) {
-            if (const auto at = placeOfGroup.constFind(group); at != placeOfGroup.cend()) {
-                places[*at].cards.append(c);
-                continue;
-            }
-            placeOfGroup.insert(group, places.size());
-        }
-        places.append(Place{{c}, c});
-        groups.append(group);
-    }
-    for (qsizetype i = 0; i < places.size(); ++i) {
-        Place &place = places[i];
-        // The newest shows, unless the cashier turned to another since it came.
-        const quint64 wanted = groups.at(i).isEmpty() ? 0 : m_shownOfGroup.value(groups.at(i));
-        for (NotificationCard *c : std::as_const(place.cards))
-            if (c->id() == wanted)
-                place.shown = c;
-        const int count = static_cast<int>(place.cards.size());
-        for (int k = 0; k < count; ++k) {
-            NotificationCard *c = place.cards.at(k);
-            c->setFold(k, count);
-            c->setFolded(c != place.shown);
-        }
-    }
-    return places;
-}
-
-int NotificationOverlay::placeHeight(const Place &place, int width, bool resting)
-{
-    // The toast it shows, and only that one: the room a pinned place makes on
-    // the page is what the cashier sees there (the folded ones behind it take
-    // nothing), so a long notice turned away from gives its room back.
-    const int rest = place.shown->restingHeight(width);
-    return resting ? rest : std::max(rest, place.shown->cardHeight(width));
-}
-
-void NotificationOverlay::turn(quint64 id, int step)
-{
-    const NotificationItem *n = m_queue->find(id);
-    if (!n || n->group.isEmpty())
-        return;
-    for (const Place &place : placesOf(cards())) {
-        const qsizetype at = place.cards.indexOf(card(id));
-        if (at < 0)
-            continue;
-        const qsizetype count = place.cards.size();
-        m_shownOfGroup.insert(n->group, place.cards.at(((at + step) % count + count) % count)->id());
-        break;
-    }
-    relayout();
-    raiseCards();
-}
-
 void NotificationOverlay::relayout()
 {
-    if (!m_host || (m_cards.isEmpty() && !m_roomMade))
+    if (!m_host || m_cards.isEmpty())
         return;
     followPointer();
     watchKeepClear();
-    // Pinned notices stay until closed: they stand in a room that the page
-    // (or the layer on top) makes for them at its top, never over its controls.
-    QList<NotificationCard *> pinned;
-    QList<NotificationCard *> counting;
-    for (NotificationCard *c : cards()) {
-        const NotificationItem *n = m_queue->find(c->id());
-        (n && n->isSticky ? pinned : counting).append(c);
-    }
-    QWidget *standing = pinned.isEmpty() ? nullptr : roomHolder();
-    // On a short window a notice in a room keeps to a line or two, so that the
-    // page below keeps its rows.
-    const bool compact = standing && m_host->height() < kCompactHeight;
-    for (NotificationCard *c : std::as_const(pinned))
-        c->setCompact(compact);
-    for (NotificationCard *c : std::as_const(counting))
-        c->setCompact(false);
-    const QList<Place> pinnedPlaces = placesOf(pinned);
-    m_roomMade = false;
-    for (const QPointer<QWidget> &holder : std::as_const(m_holders)) {
-        int room = 0;
-        if (!pinnedPlaces.isEmpty()) {
-            const int w = roomCardWidth(holder);
-            room = kSpacing;
-            for (const Place &place : pinnedPlaces)
-                room += placeHeight(place, w, true) + kSpacing;
-        }
-        NoticeRoom::setHeight(holder, room);
-        m_roomMade = m_roomMade || room > 0;
-    }
-    int below = 0; // counting toasts stand below the room
-    QList<Place> stacked;
-    if (standing) {
-        const QRect area = NoticeRoom::area(standing).translated(standing->mapTo(m_host.data(), QPoint(0, 0)));
-        const int w = roomCardWidth(standing);
-        const int x = area.right() + 1 - kMargin - w;
-        int y = area.top() + kSpacing;
-        for (const Place &place : pinnedPlaces) {
-            place.shown->setTarget(QRect(x, y, w, place.shown->cardHeight(w)));
-            y += placeHeight(place, w, false) + kSpacing;
-        }
-        below = area.bottom() + 1 + kSpacing;
-        stacked = placesOf(counting);
-    } else {
-        stacked = placesOf(cards());
-    }
+    const QRect area = freeArea();
     const int w = cardWidth();
-    const int x = freeArea().right() + 1 - w;
-    int y = std::max(stackTop(), below);
-    for (const Place &place : std::as_const(stacked)) {
-        place.shown->setTarget(QRect(x, y, w, place.shown->cardHeight(w)));
-        y += placeHeight(place, w, false) + kSpacing;
+    const int x = area.right() + 1 - w;
+    int y = stackTop();
+    bool first = true;
+    for (NotificationCard *c : cards()) {
+        const QRect target(x, y, w, c->cardHeight(w));
+        c->setTarget(target);
+        // A card with no room left above the window's bottom line waits out
+        // of sight, counting down, until the cards above it go: nothing lies
+        // over what stands.
+        const bool fits = first || target.bottom() <= area.bottom() + kMargin;
+        if (fits != !m_waiting.contains(c)) {
+            if (fits) {
+                m_waiting.remove(c);
+                if (m_started.contains(c))
+                    c->show();
+            } else {
+                m_waiting.insert(c);
+                c->hide();
+            }
+        }
+        first = false;
+        y += std::max(c->restingHeight(w), c->cardHeight(w)) + kSpacing;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <memory>
 
@@ -14,24 +15,16 @@ class NotificationQueue;
 // The toasts of one window: a NotificationQueue and its cards, stacked at the
 // window's top right (16 px in, 12 px apart, 420 px wide, or the window width
 // less 32 when the window is 600 px wide or less), newest on top, above the
-// window's other children. While a sheet or dialog is open over the window,
-// the stack starts below the buttons of its header, so that its close button
-// stays reachable. A child object of the window; cards between the
+// window's other children and never over the line along its bottom that
+// tells what stands (LayerArea). While a sheet or dialog is open over the
+// window, the stack starts below the buttons of its header, so that its close
+// button stays reachable. A child object of the window; cards between the
 // toasts leave the clicks to the page underneath. Parts of the window that
 // must stay in sight (the title bar with its window buttons, the cart) are
 // marked with keepClear(): the stack starts below a marked band across the
 // window and, while no layer is open, stands left of a marked column on its
-// right. Pinned toasts, which stay until closed, stand apart: in the room
-// that the page, or the layer on top, makes for them at its top (NoticeRoom),
-// so that they never lie over its controls. Every layer makes that room: a
-// sheet or report that places its own panel marks it, and a layer laid out
-// by a layout of its own and marking nothing is marked itself. On a short
-// window the pinned toasts are compact, so that the room costs little.
-// Pinned toasts of one group (the sales kept in Held sales) share one place:
-// one of them shows, newest first, with "2 of 3" and buttons to turn to the
-// others, so that however many there are they take the room of the one shown.
-// The room a page makes is the pinned toasts' own height and the margins
-// around them, nothing more.
+// right. Toasts pass; none is pinned but by the cashier, and a pinned one
+// stays in the stack.
 // Cards take no clicks but on their buttons; the overlay follows the pointer
 // over the window to tell a card that it is pointed at.
 class NotificationOverlay : public QObject
@@ -44,8 +37,6 @@ public:
     static constexpr int kNarrowWindow = 600;
     // How far down from the window's top an open layer's header buttons are looked for.
     static constexpr int kHeaderBand = 160;
-    // Below this window height pinned toasts are compact.
-    static constexpr int kCompactHeight = 800;
 
     // The overlay of the window that holds `context` (or of the modal dialog
     // open over that window), created with the system clock when it has none yet.
@@ -60,8 +51,7 @@ public:
     // Marks a part of a window that toasts must not cover.
     static void keepClear(QWidget *widget);
     // Marks a part whose bottom the stack starts below, whatever its width,
-    // while no layer is open: a page's header with its buttons, which a
-    // pinned toast would otherwise cover until closed.
+    // while no layer is open: a page's header with its buttons.
     static void keepClearBelow(QWidget *widget);
 
     ~NotificationOverlay() override;
@@ -87,34 +77,12 @@ private:
     QRect freeArea() const;
     bool layerOpen() const;
     void watchKeepClear();
-    // Where pinned notices stand now: the room of the layer on top, else the
-    // page's (NoticeRoom).
-    QWidget *roomHolder() const;
-    // The layer on top of the window: a dialog drawn inside it, or a marked
-    // holder of its own (a confirmation); none while only the page shows.
-    QWidget *topLayer() const;
-    bool isLayer(const QWidget *child) const;
     void followPointer();
-    bool insideLayer(const QWidget *widget) const;
-    int roomCardWidth(const QWidget *holder) const;
     void sync();
     void relayout();
     void relayoutLater();
     void raiseCards();
     void handOver();
-    // One place in the stack or the room: a pinned group's toasts, the one
-    // shown first, or a toast of its own.
-    struct Place
-    {
-        QList<NotificationCard *> cards;
-        NotificationCard *shown = nullptr;
-    };
-    // The places of these cards (in list order); folds the hidden ones of each group away.
-    QList<Place> placesOf(const QList<NotificationCard *> &cards);
-    // The height a place takes, at this width: the toast it shows, at rest or as it is now.
-    static int placeHeight(const Place &place, int width, bool resting);
-    // Turns a group's place to its previous or next toast.
-    void turn(quint64 id, int step);
 
     QPointer<QWidget> m_host;
     std::unique_ptr<Clock> m_ownClock;
@@ -122,9 +90,8 @@ private:
     std::unique_ptr<NotificationQueue> m_queue;
     QHash<quint64, QPointer<NotificationCard>> m_cards;
     QList<QPointer<QWidget>> m_keepClear; // marked parts of the window, watched as they move
-    QList<QPointer<QWidget>> m_holders;   // pages and panels that make room for pinned notices
     QPointer<QObject> m_pointerWindow;    // the window whose pointer moves the cards' hover
-    QHash<QString, quint64> m_shownOfGroup; // the toast a group's place shows, once turned to
-    bool m_roomMade = false;              // some holder has room made now
     bool m_relayoutQueued = false;
+    QSet<NotificationCard *> m_started; // shown once placed
+    QSet<NotificationCard *> m_waiting; // no room left for them: out of sight for now
 };

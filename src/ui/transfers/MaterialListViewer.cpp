@@ -7,6 +7,7 @@
 #include "ui/style/Fonts.h"
 #include "ui/style/Icons.h"
 #include "ui/transfers/MaterialRequestScreens.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogHeader.h"
@@ -52,7 +53,7 @@ MaterialListViewer::MaterialListViewer(QWidget *context, AppContext &app, Materi
                               .arg(m_look.cardRadius));
     QWidget *window = context ? context->window() : nullptr;
     const int cardWidth = std::max(520, (window ? window->width() : 1200) * 55 / 100);
-    const int cardHeight = std::max(420, (window ? window->height() : 800) * 95 / 100 - 48);
+    const int cardHeight = std::max(420, (window ? LayerArea::of(window).height() : 800) * 95 / 100 - 48);
     setCardWidth(cardWidth);
     card()->setFixedHeight(cardHeight);
     // Opening: the card grows from half to full size.

@@ -8,6 +8,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/StillOpen.h"
 #include "ui/widgets/ConfirmationDialog.h"
@@ -39,7 +40,7 @@ MaterialRequestApproveDialog::MaterialRequestApproveDialog(QWidget *anchor, Mate
     const QColor green = QColor::fromRgba(Palette::green);
     MaterialRequestScreens::styleCard(card(), c);
     setCardWidth(500);
-    const int windowHeight = anchor && anchor->window() ? anchor->window()->height() : 700;
+    const int windowHeight = anchor && anchor->window() ? LayerArea::of(anchor->window()).height() : 700;
     card()->setFixedHeight(std::max(320, windowHeight * 8 / 10));
 
     auto *header = new QHBoxLayout;

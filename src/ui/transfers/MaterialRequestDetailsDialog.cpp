@@ -1,4 +1,5 @@
 #include "ui/transfers/MaterialRequestDetailsDialog.h"
+#include "ui/widgets/LayerArea.h"
 #include "core/format/Decimal.h"
 #include "ui/style/Icons.h"
 
@@ -150,7 +151,7 @@ MaterialRequestDetailsDialog::MaterialRequestDetailsDialog(QWidget *anchor, Mate
     const QColor status = Palette::tone(m_request.statusTone());
     MaterialRequestScreens::styleCard(card(), c);
     setCardWidth(550);
-    const int windowHeight = anchor && anchor->window() ? anchor->window()->height() : 700;
+    const int windowHeight = anchor && anchor->window() ? LayerArea::of(anchor->window()).height() : 700;
     card()->setFixedHeight(std::max(360, windowHeight * 3 / 4));
     body()->setContentsMargins(0, 0, 0, 16);
 

@@ -1,4 +1,5 @@
 #include "ui/transfers/MaterialTransferDetailsDialog.h"
+#include "ui/widgets/LayerArea.h"
 #include "core/format/Decimal.h"
 #include "ui/style/Icons.h"
 
@@ -32,7 +33,7 @@ MaterialTransferDetailsDialog::MaterialTransferDetailsDialog(QWidget *viewer, co
     MaterialRequestScreens::styleCard(card(), c);
     QWidget *window = viewer ? viewer->window() : nullptr;
     setCardWidth(550);
-    card()->setFixedHeight(std::max(360, (window ? window->height() : 800) * 75 / 100));
+    card()->setFixedHeight(std::max(360, (window ? LayerArea::of(window).height() : 800) * 75 / 100));
     const QColor accent = MaterialTransferKind::accent(transfer);
 
     // Header.

@@ -5,6 +5,7 @@
 #include "core/AppContext.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/session/AuthProvider.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DialogHeader.h"
 #include "ui/transfers/MaterialRequestScreens.h"
@@ -59,7 +60,7 @@ StockFormDialog::StockFormDialog(QString baseUrl, QWidget *context, AppContext &
     card()->setGraphicsEffect(shadow);
     QWidget *window = context ? context->window() : nullptr;
     const int cardWidth = std::min(1000, std::max(560, (window ? window->width() : 1200) - 48));
-    const int cardHeight = std::max(420, (window ? window->height() : 800) * 90 / 100);
+    const int cardHeight = std::max(420, (window ? LayerArea::of(window).height() : 800) * 90 / 100);
     setCardWidth(cardWidth);
     card()->setFixedHeight(cardHeight);
     animateOpening(0.5, 300, QEasingCurve::OutCubic, [this, cardWidth, cardHeight](double scale) {

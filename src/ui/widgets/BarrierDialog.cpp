@@ -1,6 +1,6 @@
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/style/Palette.h"
-#include "ui/widgets/NoticeRoom.h"
+#include "ui/widgets/LayerArea.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -12,24 +12,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int kClearOfEdges = 24;
-
-// Limits changed while the layout was being applied wait for a request that
-// never comes: the card would keep its old place, its bottom below the
-// window's. Once this turn is over, it is laid out again.
-void relayoutSoon(QWidget *dialog)
-{
-    QTimer::singleShot(0, dialog, [dialog] {
-        if (QLayout *grid = dialog->layout()) {
-            grid->invalidate();
-            grid->activate();
-        }
-    });
-}
-
-} // namespace
 
 BarrierDialog::BarrierDialog(QWidget *anchor, bool dismissible)
     : QDialog(anchor ? anchor->window() : nullptr)
@@ -52,7 +34,6 @@ BarrierDialog::BarrierDialog(QWidget *anchor, bool dismissible)
     m_card->setGraphicsEffect(shadow);
     m_body->setContentsMargins(24, 22, 24, 18);
     m_body->setSpacing(12);
-    m_card->installEventFilter(this);
     setCardWidth(400);
 
     auto *grid = new QGridLayout(this);
@@ -61,9 +42,7 @@ BarrierDialog::BarrierDialog(QWidget *anchor, bool dismissible)
 
     if (m_host) {
         m_host->installEventFilter(this);
-        setGeometry(m_host->rect());
-        // Pinned notices stand at the barrier's top, the card below them.
-        NoticeRoom::mark(this);
+        setGeometry(LayerArea::of(m_host));
     }
 }
 
@@ -119,68 +98,16 @@ void BarrierDialog::keyPressEvent(QKeyEvent *event)
 bool BarrierDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_host && event->type() == QEvent::Resize)
-        setGeometry(m_host->rect());
-    // A card given a taller fixed height grows at once, before any layout
-    // pass: held back here, its bottom never goes past the window's.
-    if (watched == m_card && event->type() == QEvent::Resize)
-        keepCardBelowRoom();
+        setGeometry(LayerArea::of(m_host));
     return QDialog::eventFilter(watched, event);
 }
 
 void BarrierDialog::showEvent(QShowEvent *event)
 {
     if (m_host) {
-        setGeometry(m_host->rect());
+        setGeometry(LayerArea::of(m_host));
         raise();
         setFocus(Qt::PopupFocusReason);
     }
     QDialog::showEvent(event);
-}
-
-bool BarrierDialog::event(QEvent *event)
-{
-    const bool handled = QDialog::event(event);
-    switch (event->type()) {
-    case QEvent::LayoutRequest:
-    case QEvent::ContentsRectChange:
-    case QEvent::Resize:
-        keepCardBelowRoom();
-        break;
-    default:
-        break;
-    }
-    return handled;
-}
-
-void BarrierDialog::keepCardBelowRoom()
-{
-    const QLayout *grid = layout();
-    if (!grid)
-        return;
-    const int minH = m_card->minimumHeight();
-    const int maxH = m_card->maximumHeight();
-    // Limits other than the ones set here are the dialog's own wish.
-    if (m_heldTo == 0 || minH != m_heldTo || maxH != m_heldTo) {
-        m_wishMin = minH;
-        m_wishMax = maxH;
-        m_heldTo = 0;
-    }
-    const QMargins margins = grid->contentsMargins();
-    // Held, the card keeps some of the barrier around it (as the usual
-    // margins do), so that its bottom edge shows above the window's.
-    const int clear = std::max(0, kClearOfEdges - margins.bottom());
-    const int area = std::max(0, contentsRect().height() - margins.top() - margins.bottom() - clear);
-    if (NoticeRoom::height(this) > 0 && m_wishMin > area) {
-        if (m_heldTo != area) {
-            m_heldTo = area;
-            m_card->setMinimumHeight(area);
-            m_card->setMaximumHeight(area);
-            relayoutSoon(this);
-        }
-    } else if (m_heldTo != 0) {
-        m_heldTo = 0;
-        m_card->setMaximumHeight(m_wishMax);
-        m_card->setMinimumHeight(m_wishMin);
-        relayoutSoon(this);
-    }
 }

@@ -10,10 +10,8 @@ class QFrame;
 class QVBoxLayout;
 
 // A modal dialog drawn inside the program's window: a dark barrier over the
-// whole window with a white card in its centre. While notices are pinned the
-// barrier makes room for them at its top (NoticeRoom): the card then stands
-// centred below them and, where it was made taller than what is left, as tall
-// as that, so that neither its top nor its bottom buttons go out of reach. A tap on the barrier (when
+// window (all of it but the line along its bottom that tells what stands,
+// LayerArea) with a white card in its centre. A tap on the barrier (when
 // dismissible) or Escape closes it as rejected. Open it with open() and await
 // finished(); whoever opened it deletes it afterwards (deleting it on finished()
 // itself would drop a queued resumption of the awaiting coroutine).
@@ -42,18 +40,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
-    void keepCardBelowRoom();
-
     QPointer<QWidget> m_host;
     QFrame *m_card;
     QVBoxLayout *m_body;
     bool m_dismissible;
-    // The card's height limits the dialog asked for, and the height it is held
-    // to while a room for notices leaves less (0: not held).
-    int m_wishMin = 0;
-    int m_wishMax = QWIDGETSIZE_MAX;
-    int m_heldTo = 0;
 };

@@ -3,7 +3,7 @@
 #include "core/platform/SignalWait.h"
 
 #include "ui/widgets/DialogAwait.h"
-#include "ui/widgets/NoticeRoom.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -96,14 +96,12 @@ ConfirmationOverlay::ConfirmationOverlay(const QString &message, QWidget *window
 
     if (m_window)
         m_window->installEventFilter(this);
-    // Pinned notices stand at the layer's top, the box centred below them.
-    NoticeRoom::mark(this);
     fitToWindow();
 }
 
 void ConfirmationOverlay::fitToWindow()
 {
-    const QRect area = m_window ? m_window->rect() : QRect(QPoint(0, 0), QSize(800, 600));
+    const QRect area = m_window ? LayerArea::of(m_window) : QRect(QPoint(0, 0), QSize(800, 600));
     setGeometry(area);
     const int width = area.width() > 500 ? 450 : area.width() - 40;
     m_box->setFixedWidth(std::max(0, width));

@@ -4,10 +4,10 @@
 
 // A dialog's scrolling form between a header and a footer of buttons: it asks
 // for `wantedHeight` (0: the whole form's height), but gives way down to a few
-// lines when its card is made smaller (a pinned notice above it, a short
-// window), so that the footer stands below it instead of being laid over what
-// it scrolls, and its scroll range reaches the form's end. A fixed minimum
-// height would keep it taller than the card holds.
+// lines when its card is made smaller (a short window), so that the footer
+// stands below it instead of being laid over what it scrolls, and its scroll
+// range reaches the form's end. A fixed minimum height would keep it taller
+// than the card holds.
 class GivingScrollArea : public QScrollArea
 {
 public:

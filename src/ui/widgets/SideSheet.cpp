@@ -1,7 +1,7 @@
 #include "ui/widgets/SideSheet.h"
 
 #include "ui/widgets/DialogAwait.h"
-#include "ui/widgets/NoticeRoom.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/style/Palette.h"
 
 #include <QEasingCurve>
@@ -18,11 +18,9 @@ SideSheet::SideSheet(QWidget *anchor)
         // Drawn over the page like the program's other layers.
         setWindowFlags(Qt::Widget);
         m_host->installEventFilter(this);
-        setGeometry(m_host->rect());
+        setGeometry(LayerArea::of(m_host));
     }
     m_panel = new QFrame(this);
-    // Pinned notices stand at the panel's top, its content below them.
-    NoticeRoom::mark(m_panel);
 
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(kSlideMs);
@@ -69,9 +67,9 @@ void SideSheet::placePanel()
     if (!m_panel)
         return;
     if (m_host)
-        setGeometry(m_host->rect());
+        setGeometry(LayerArea::of(m_host));
     const int w = areaWidth();
-    const int h = m_host ? m_host->height() : height();
+    const int h = m_host ? LayerArea::of(m_host).height() : height();
     const int panelWidth = panelWidthFor(w);
     const int offset = m_slideOffset.value_or(slideStart(panelWidth));
     m_panel->setGeometry(w - panelWidth + offset, 0, panelWidth, h);
@@ -104,7 +102,7 @@ void SideSheet::mousePressEvent(QMouseEvent *event)
 void SideSheet::showEvent(QShowEvent *event)
 {
     if (m_host)
-        setGeometry(m_host->rect());
+        setGeometry(LayerArea::of(m_host));
     QDialog::showEvent(event);
     raise();
     if (m_shown)

@@ -1,0 +1,265 @@
+// The window's place for what stands: one line along its bottom edge, the
+// same height whatever stands, one item at a time with "‹ 1 of 3 ›", each
+// item's whole text within reach, closed by the cashier where it may be.
+#include "TestDisplays.h"
+#include "core/platform/ClosableNotices.h"
+#include "core/platform/StandingBoard.h"
+#include "ui/app/MainWindow.h"
+#include "ui/shell/StatusLine.h"
+#include "ui/widgets/BarrierDialog.h"
+#include "ui/widgets/LayerArea.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+// A source whose items the test sets.
+class FixedSource final : public StandingSource
+{
+public:
+    void set(QList<StandingItem> items)
+    {
+        m_items = std::move(items);
+        Q_EMIT changed();
+    }
+    QList<StandingItem> standingItems() const override { return m_items; }
+
+private:
+    QList<StandingItem> m_items;
+};
+
+StandingItem item(const QString &key, const QString &text, StandingItem::Tone tone = StandingItem::Tone::Warning)
+{
+    StandingItem i;
+    i.key = key;
+    i.text = text;
+    i.tone = tone;
+    return i;
+}
+
+const QString kLong = QStringLiteral(
+    "Sale for Walk-in Customer, UGX 35,100, queued 17/12/2026 13:31: the server accepted it, but this computer could "
+    "not record that it was sent, so the sync stopped. It waits in Pending Transactions as a sale to check: find it "
+    "in the sales records, then delete it there. Until then no sync posts it, and the cashier is asked before any "
+    "retry of it, whatever the line does meanwhile.");
+
+// The program's window: a page above the status line.
+struct Window
+{
+    StandingBoard board;
+    ClosableNotices notes;
+    FixedSource fixed;
+    MainWindow window;
+    QWidget *page = new QWidget;
+    StatusLine *line = nullptr;
+
+    explicit Window(QSize display)
+    {
+        board.add(&fixed);
+        board.add(&notes);
+        auto *column = new QVBoxLayout(page);
+        column->addWidget(new QPushButton(QStringLiteral("Checkout"), page));
+        column->addStretch(1);
+        window.setContent(page);
+        line = new StatusLine(board);
+        window.setStatusLine(line);
+        window.setMinimumSize(0, 0);
+        window.resize(MainWindow::windowPixelsFor(display));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    QRect pageRect() const { return {page->mapTo(&window, QPoint(0, 0)), page->size()}; }
+    QRect lineRect() const { return {line->mapTo(&window, QPoint(0, 0)), line->size()}; }
+};
+
+} // namespace
+
+class TestStatusLine : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void nothingMovesWhateverStands_data();
+    void nothingMovesWhateverStands();
+    void showsOneAtATimeAndCountsThem();
+    void aNewItemShowsAsItComes();
+    void aTextTooLongForItsLinesShowsWholeOnAsk_data();
+    void aTextTooLongForItsLinesShowsWholeOnAsk();
+    void closedByTheCashierOnlyWhereItMayBe();
+    void layersLeaveTheLineInSightAndReach();
+};
+
+void TestStatusLine::nothingMovesWhateverStands_data()
+{
+    addDisplayRows();
+}
+
+// The page and the line keep their places when items come, change and go,
+// however many and however long, and the line lies over nothing of the page.
+void TestStatusLine::nothingMovesWhateverStands()
+{
+    QFETCH(QSize, display);
+    Window w(display);
+    const QRect page = w.pageRect();
+    const QRect line = w.lineRect();
+    QVERIFY(!page.intersects(line));
+    QCOMPARE(line.bottom(), w.window.rect().bottom());
+    QCOMPARE(line.width(), w.window.width());
+
+    const QList<QList<StandingItem>> states{
+        {item(QStringLiteral("a"), QStringLiteral("Working offline."), StandingItem::Tone::Calm)},
+        {item(QStringLiteral("a"), kLong, StandingItem::Tone::Failure)},
+        {item(QStringLiteral("a"), kLong), item(QStringLiteral("b"), kLong), item(QStringLiteral("c"), QStringLiteral("x"))},
+        {},
+    };
+    for (const QList<StandingItem> &state : states) {
+        w.fixed.set(state);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.line->count(), state.size());
+        QCOMPARE(w.pageRect(), page);
+        QCOMPARE(w.lineRect(), line);
+    }
+}
+
+void TestStatusLine::showsOneAtATimeAndCountsThem()
+{
+    Window w(QSize(1600, 1000));
+    QVERIFY(w.line->shownText().isEmpty());
+    QVERIFY(!w.line->previousButton()->isVisible());
+    w.fixed.set({item(QStringLiteral("a"), QStringLiteral("First")), item(QStringLiteral("b"), QStringLiteral("Second")),
+                 item(QStringLiteral("c"), QStringLiteral("Third"))});
+    QCOMPARE(w.line->count(), 3);
+    // Turning goes round them, the count saying where it stands.
+    const QString first = w.line->shownText();
+    QStringList seen{first};
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(w.line->nextButton(), Qt::LeftButton);
+        seen << w.line->shownText();
+        QCOMPARE(w.line->counterText(), QStringLiteral("%1 of 3").arg(w.line->shownIndex() + 1));
+    }
+    QCOMPARE(seen.constLast(), first);
+    QCOMPARE(QSet<QString>(seen.cbegin(), seen.cend()),
+             (QSet<QString>{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
+    QTest::mouseClick(w.line->previousButton(), Qt::LeftButton);
+    QCOMPARE(w.line->counterText(), QStringLiteral("2 of 3"));
+    QCOMPARE(w.line->shownText(), QStringLiteral("Second"));
+    QTest::mouseClick(w.line->nextButton(), Qt::LeftButton);
+    QCOMPARE(w.line->counterText(), QStringLiteral("3 of 3"));
+    QCOMPARE(w.line->shownText(), QStringLiteral("Third"));
+
+    // The one shown stays shown while another goes.
+    w.fixed.set({item(QStringLiteral("b"), QStringLiteral("Second")), item(QStringLiteral("c"), QStringLiteral("Third"))});
+    QCOMPARE(w.line->shownText(), QStringLiteral("Third"));
+    QCOMPARE(w.line->counterText(), QStringLiteral("2 of 2"));
+    // Its text changes where it stands.
+    w.fixed.set({item(QStringLiteral("b"), QStringLiteral("Second")), item(QStringLiteral("c"), QStringLiteral("Third, now"))});
+    QCOMPARE(w.line->shownText(), QStringLiteral("Third, now"));
+    // One alone is not counted.
+    w.fixed.set({item(QStringLiteral("b"), QStringLiteral("Second"))});
+    QCOMPARE(w.line->shownText(), QStringLiteral("Second"));
+    QVERIFY(!w.line->nextButton()->isVisible());
+    QVERIFY(w.line->counterText().isEmpty());
+}
+
+void TestStatusLine::aNewItemShowsAsItComes()
+{
+    Window w(QSize(1024, 700));
+    w.fixed.set({item(QStringLiteral("a"), QStringLiteral("Working offline."), StandingItem::Tone::Calm)});
+    w.notes.add(QStringLiteral("Payment of UGX 500,000 to Kampala Wholesalers: it may have been recorded."));
+    QCOMPARE(w.line->shownText(), QStringLiteral("Payment of UGX 500,000 to Kampala Wholesalers: it may have been recorded."));
+    QCOMPARE(w.line->shownTone(), StandingItem::Tone::Warning);
+    QCOMPARE(w.line->counterText(), QStringLiteral("2 of 2"));
+    // Calm is not a failure: the line says so in its tone.
+    QTest::mouseClick(w.line->previousButton(), Qt::LeftButton);
+    QCOMPARE(w.line->shownTone(), StandingItem::Tone::Calm);
+    QCOMPARE(w.line->property("tone").toString(), QStringLiteral("calm"));
+}
+
+void TestStatusLine::aTextTooLongForItsLinesShowsWholeOnAsk_data()
+{
+    addDisplayRows();
+}
+
+// A text that does not fit its two lines is cut at its end and "Show all"
+// opens a panel above the line with every item whole and its buttons.
+void TestStatusLine::aTextTooLongForItsLinesShowsWholeOnAsk()
+{
+    QFETCH(QSize, display);
+    Window w(display);
+    const QString shortText = QStringLiteral("Working offline: sales are queued and sent when the server can be reached.");
+    w.fixed.set({item(QStringLiteral("a"), shortText, StandingItem::Tone::Calm)});
+    QCoreApplication::processEvents();
+    QVERIFY(!w.line->isTextCut());
+    QVERIFY(!w.line->showAllButton()->isVisible());
+
+    // Longer than two lines at any width a till has.
+    const QString longest = kLong + u' ' + kLong;
+    w.notes.add(longest);
+    QTRY_VERIFY(w.line->isTextCut());
+    QTRY_VERIFY(w.line->showAllButton()->isVisible());
+    const QRect page = w.pageRect();
+    QTest::mouseClick(w.line->showAllButton(), Qt::LeftButton);
+    QWidget *panel = w.line->allPanel();
+    QVERIFY(panel && panel->isVisible());
+    QStringList texts;
+    for (const QLabel *l : panel->findChildren<QLabel *>(QStringLiteral("StatusLinePanelText")))
+        texts << l->text();
+    QCOMPARE(texts, (QStringList{shortText, longest}));
+    // Inside the window, above the line, and the page did not move.
+    const QRect panelRect(panel->mapTo(&w.window, QPoint(0, 0)), panel->size());
+    QVERIFY(w.window.rect().contains(panelRect));
+    QVERIFY(panelRect.bottom() < w.lineRect().top());
+    QCOMPARE(w.pageRect(), page);
+    // Each text is shown at the height it needs.
+    for (const QLabel *l : panel->findChildren<QLabel *>(QStringLiteral("StatusLinePanelText")))
+        QVERIFY(l->height() >= l->heightForWidth(l->width()));
+    // The closable one closes from the panel too.
+    auto *close = panel->findChild<QToolButton *>(QStringLiteral("StatusLinePanelClose"));
+    QVERIFY(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QTRY_COMPARE(w.line->count(), 1);
+    QTest::keyClick(&w.window, Qt::Key_Escape);
+    QTRY_VERIFY(!w.line->allPanel());
+}
+
+void TestStatusLine::closedByTheCashierOnlyWhereItMayBe()
+{
+    Window w(QSize(1024, 700));
+    w.fixed.set({item(QStringLiteral("a"), QStringLiteral("Working offline."), StandingItem::Tone::Calm)});
+    QVERIFY(!w.line->closeButton()->isVisible());
+    w.notes.add(QStringLiteral("Expense claim EXP-1 of UGX 5,000: it may have been recorded."));
+    QVERIFY(w.line->closeButton()->isVisible());
+    QTest::mouseClick(w.line->closeButton(), Qt::LeftButton);
+    QCOMPARE(w.line->count(), 1);
+    QVERIFY(w.notes.texts().isEmpty());
+    QCOMPARE(w.line->shownText(), QStringLiteral("Working offline."));
+}
+
+// A dialog drawn over the window covers the page, never the line: what stands
+// stays in sight and its buttons in reach.
+void TestStatusLine::layersLeaveTheLineInSightAndReach()
+{
+    Window w(QSize(1024, 700));
+    w.notes.add(QStringLiteral("Transfer of 2 Ltr: it may have been recorded."));
+    w.notes.add(QStringLiteral("Payment of UGX 1,000 to Nile Breweries: it may have been recorded."));
+    auto *dialog = new BarrierDialog(w.page);
+    dialog->open();
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog->geometry(), LayerArea::of(&w.window));
+    QVERIFY(!dialog->geometry().intersects(w.lineRect()));
+    const QRect dialogBefore = dialog->geometry();
+    const QPoint next = w.line->nextButton()->mapTo(&w.window, w.line->nextButton()->rect().center());
+    QCOMPARE(w.window.childAt(next), w.line->nextButton());
+    QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, Qt::NoModifier, next);
+    QCOMPARE(w.line->counterText(), QStringLiteral("1 of 2"));
+    w.notes.add(QStringLiteral("Another."));
+    QCOMPARE(dialog->geometry(), dialogBefore);
+    dialog->reject();
+    delete dialog;
+}
+
+QTEST_MAIN(TestStatusLine)
+#include "tst_StatusLine.moc"
