@@ -228,6 +228,17 @@ void TestStatusLine::aTextTooLongForItsLinesShowsWholeOnAsk()
 void TestStatusLine::closedByTheCashierOnlyWhereItMayBe()
 {
     Window w(QSize(1024, 700));
+    // Two writes told in the same words are two that may have been recorded.
+    const QString twice = QStringLiteral("Payment of UGX 100,000 to Kampala Wholesalers: it may have been recorded.");
+    w.notes.add(twice);
+    w.notes.add(twice);
+    QCOMPARE(w.line->count(), 2);
+    QCOMPARE(w.line->counterText(), QStringLiteral("2 of 2"));
+    QTest::mouseClick(w.line->closeButton(), Qt::LeftButton);
+    QCOMPARE(w.notes.texts(), QStringList{twice});
+    QTest::mouseClick(w.line->closeButton(), Qt::LeftButton);
+    QVERIFY(w.notes.texts().isEmpty());
+
     w.fixed.set({item(QStringLiteral("a"), QStringLiteral("Working offline."), StandingItem::Tone::Calm)});
     QVERIFY(!w.line->closeButton()->isVisible());
     w.notes.add(QStringLiteral("Expense claim EXP-1 of UGX 5,000: it may have been recorded."));

@@ -11,9 +11,8 @@ QString keyOf(quint64 id)
 
 void ClosableNotices::add(const QString &text, StandingItem::Tone tone)
 {
-    for (const Entry &e : std::as_const(m_entries))
-        if (e.text == text)
-            return;
+    // Each is its own: two payments of the same amount to the same supplier
+    // whose answers were both lost are two that may have been recorded.
     m_entries.append({m_next++, text, tone});
     Q_EMIT changed();
 }

@@ -17,7 +17,7 @@ class ClosableNotices final : public StandingSource
 public:
     using StandingSource::StandingSource;
 
-    // Adds one, unless the same words stand already.
+    // Adds one; the same words again are another one (another write).
     void add(const QString &text, StandingItem::Tone tone = StandingItem::Tone::Warning);
     QStringList texts() const;
 

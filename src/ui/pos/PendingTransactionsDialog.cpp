@@ -157,16 +157,14 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     m_body->addWidget(m_empty);
     body()->addWidget(m_body, 1);
 
-    // What a sync leaves alone, above the buttons.
+    // What a sync leaves alone, above the buttons: it waits for the cashier,
+    // nothing failed, so it is told as a warning, not in the error's red.
     m_syncNote = plainLabel({}, card());
     m_syncNote->setObjectName(QStringLiteral("SyncNote"));
     m_syncNote->setWordWrap(true);
-    m_syncNote->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 20);"
-                                             " border: 1px solid rgba(%2, %3, %4, 70); border-radius: 8px; padding: 8px 12px; }")
-                                  .arg(colors.error.name())
-                                  .arg(colors.error.red())
-                                  .arg(colors.error.green())
-                                  .arg(colors.error.blue()));
+    m_syncNote->setStyleSheet(Palette::sheet(QStringLiteral(
+        "QLabel { color: @amber800; background: @amber50; border: 1px solid @amber300; border-radius: 8px;"
+        " padding: 8px 12px; }")));
     body()->addWidget(m_syncNote);
 
     // Footer: the sync button while there is something to sync, and Close.
