@@ -723,6 +723,9 @@ void TestInventoryDialog::theDialogKeepsItsPlaceWhileSomethingStands()
         return opening && opening->state() == QAbstractAnimation::Stopped;
     };
     QTRY_VERIFY(opened());
+    // The opening's last step sizes the card; its place follows with the
+    // layout request that step posted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QFrame *card = f.dialog->card();
     const QRect lineArea = areaIn(line, &f.window);
     const QRect placed = areaIn(card, &f.window);
