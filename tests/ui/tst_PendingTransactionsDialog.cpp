@@ -172,6 +172,33 @@ QString cardText(QListView *list, int row)
     return painted.texts().join(u' ').simplified();
 }
 
+// How many pixels of the card at `row` are in a failure's colours (a
+// saturated red, its tints and blends with white).
+int failureColouredPixels(QListView *list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    QStyleOptionViewItem option;
+    option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
+    option.font = list->font();
+    option.widget = list;
+    option.state = QStyle::State_Enabled;
+    QImage image(option.rect.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        list->itemDelegate()->paint(&p, option, index);
+    }
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = QColor::fromRgb(image.pixel(x, y));
+            const int hue = c.hsvHue();
+            if (hue >= 0 && (hue <= 12 || hue >= 348) && c.hsvSaturationF() >= 0.3f && c.valueF() >= 0.4f)
+                ++red;
+        }
+    return red;
+}
+
 // A sale whose post got no answer, parked as the checkout parks it among the
 // screen's held sales.
 bool parkWithoutAnAnswer(Screen &s, const QString &pendingId, const QString &code)
@@ -266,6 +293,8 @@ private Q_SLOTS:
     void cardListsFitTheirWidth_data();
     void cardListsFitTheirWidth();
     void refusedSaleCardReadsTheSameAfterARestart();
+    void onlyARefusalWearsAFailuresColours_data();
+    void onlyARefusalWearsAFailuresColours();
     void changeDialog();
 };
 
@@ -1368,7 +1397,7 @@ void TestPendingTransactionsDialog::heldSaleThatMayBeOnTheServerStaysSoWhenHeldA
     QCOMPARE(again.pendingId, id);
     QVERIFY(again.mayBeRecorded);
     QCOMPARE(again.timestamp, parked.timestamp);
-    QCOMPARE(HeldTransactionCard::statusText(again), QStringLiteral("Failed"));
+    QCOMPARE(HeldTransactionCard::statusText(again), QStringLiteral("To Check"));
     QCOMPARE(HeldTransactionCard::buttonText(again), QStringLiteral("Retry Transaction"));
     HeldTransactionsDialog *d = s.completion->showHeldTransactions();
     QVERIFY(d);
@@ -1553,6 +1582,64 @@ void TestPendingTransactionsDialog::refusedSaleCardReadsTheSameAfterARestart()
         QCOMPARE(HeldTransactionCard::statusText(held), QStringLiteral("Failed"));
         QCOMPARE(HeldTransactionCard::buttonText(held), QStringLiteral("Retry Transaction"));
     }
+}
+
+void TestPendingTransactionsDialog::onlyARefusalWearsAFailuresColours_data()
+{
+    QTest::addColumn<bool>("held"); // a parked sale among the held ones, else a queued sale
+    QTest::addColumn<int>("standing");
+    QTest::addColumn<bool>("failureColours");
+    enum { ToBeSent, Refused, ToCheck };
+    QTest::newRow("queued, to be sent") << false << int(ToBeSent) << false;
+    QTest::newRow("queued, refused") << false << int(Refused) << true;
+    QTest::newRow("queued, may be on the server") << false << int(ToCheck) << false;
+    QTest::newRow("held, refused") << true << int(Refused) << true;
+    QTest::newRow("held, may be on the server") << true << int(ToCheck) << false;
+}
+
+// A sale that may already be on the server did not fail: its card, queued or
+// held, says so in a warning's colours and wears none of a failure's; a sale
+// the server refused does.
+void TestPendingTransactionsDialog::onlyARefusalWearsAFailuresColours()
+{
+    QFETCH(bool, held);
+    QFETCH(int, standing);
+    QFETCH(bool, failureColours);
+    QListView *list = nullptr;
+    std::unique_ptr<Screen> s;
+    if (!held) {
+        const QJsonObject record = standing == 0 ? queuedSale("1001")
+            : standing == 1                      ? failedSale("1001", 1)
+                                                 : mayBeOnTheServer("1001");
+        s = std::make_unique<Screen>(QList<QJsonObject>{record});
+        PendingTransactionsDialog *d = s->open();
+        QVERIFY(d);
+        list = d->list();
+    } else {
+        s = std::make_unique<Screen>();
+        if (standing == 1) {
+            QVERIFY(s->env.add(QStringLiteral("SUG-1"), 2));
+            HeldTransaction sale;
+            sale.pendingId = QStringLiteral("1001");
+            sale.total = s->env.state->calculateTotal();
+            sale.items = s->env.state->takeCartAfterSale();
+            sale.error = QStringLiteral("Exception: Customer is disabled");
+            QVERIFY(s->completion->held()->parkSale(sale));
+        } else {
+            QVERIFY(parkWithoutAnAnswer(*s, QStringLiteral("1001"), QStringLiteral("SUG-1")));
+        }
+        HeldTransactionsDialog *d = s->completion->showHeldTransactions();
+        QVERIFY(d);
+        list = d->list();
+        QCOMPARE(HeldTransactionCard::statusText(s->env.state->heldTransactions().constFirst()),
+                 standing == 1 ? QStringLiteral("Failed") : QStringLiteral("To Check"));
+    }
+    QTRY_VERIFY(list->isVisible() && list->model()->rowCount() == 1);
+    const int red = failureColouredPixels(list, 0);
+    if (failureColours)
+        QVERIFY2(red > 200, qPrintable(QString::number(red)));
+    else
+        QVERIFY2(red == 0, qPrintable(QString::number(red)));
 }
 
 void TestPendingTransactionsDialog::changeDialog()

@@ -26,7 +26,32 @@ constexpr int kSummary = 100;
 constexpr int kButton = 38;
 
 const QColor kOrange(Palette::orange600);
-const QColor kFailedBorder(Palette::redBlush);
+
+// How a card is coloured by its standing: a refusal in the colours of a
+// failure; a sale that may already be on the server waits for a check, a
+// warning, not a failure; a sale still to be sent in the queue's own amber.
+struct CardTone {
+    QColor tint;      // of the header, faint
+    QPen border;
+    QColor from, to;  // the status tile's and the badge's gradient
+    QColor words;     // of what the card says of its standing
+};
+
+CardTone toneOf(PendingTransaction::Standing standing, const SaleColors &c)
+{
+    switch (standing) {
+    case PendingTransaction::Standing::Failed:
+        return {c.error, QPen(QColor(Palette::redBlush), 1.5), QColor(Palette::red400), QColor(Palette::red), c.error};
+    case PendingTransaction::Standing::ToCheck:
+        return {QColor(Palette::amber600), QPen(QColor(Palette::amber300), 1.5), QColor(Palette::amber600),
+                QColor(Palette::amber800), QColor(Palette::amber800)};
+    case PendingTransaction::Standing::Pending:
+        break;
+    }
+    QColor border = c.border;
+    border.setAlphaF(0.8f);
+    return {c.primary, QPen(border, 1.0), QColor(Palette::amber400), QColor(Palette::orange600), c.error};
+}
 
 QString ugx(double amount)
 {
@@ -238,6 +263,7 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
     const PendingTransaction::Standing standing = PendingTransaction::standing(record);
     const bool notPending = standing != PendingTransaction::Standing::Pending;
     const SaleColors &c = m_colors;
+    const CardTone tone = toneOf(standing, c);
     const QFont font = option.font;
     const QFontMetrics fm(font);
 
@@ -250,23 +276,22 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
     p->fillPath(cardPath, c.card);
     {
         QLinearGradient tint(l.card.topLeft(), QPointF(l.card.left(), l.tapArea.bottom()));
-        const QColor base = notPending ? c.error : c.primary;
-        tint.setColorAt(0, withAlpha(base, 0.05));
-        tint.setColorAt(1, withAlpha(base, 0.0));
+        tint.setColorAt(0, withAlpha(tone.tint, 0.05));
+        tint.setColorAt(1, withAlpha(tone.tint, 0.0));
         p->save();
         p->setClipPath(cardPath);
         p->fillRect(l.tapArea, tint);
         p->restore();
     }
-    p->setPen(notPending ? QPen(kFailedBorder, 1.5) : QPen(withAlpha(c.border, 0.8), 1.0));
+    p->setPen(tone.border);
     p->setBrush(Qt::NoBrush);
     p->drawPath(cardPath);
 
     // Status tile.
     {
         QLinearGradient g(l.tile.topLeft(), l.tile.bottomRight());
-        g.setColorAt(0, notPending ? QColor(Palette::red400) : QColor(Palette::yellowAmber));
-        g.setColorAt(1, notPending ? QColor(Palette::red) : QColor(Palette::orange600));
+        g.setColorAt(0, standing == PendingTransaction::Standing::Pending ? QColor(Palette::yellowAmber) : tone.from);
+        g.setColorAt(1, tone.to);
         QPainterPath tile;
         tile.addRoundedRect(QRectF(l.tile), 10, 10);
         p->fillPath(tile, g);
@@ -286,8 +311,8 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
                 QFontMetrics(bold(font, 1)).elidedText(PendingTransaction::title(record), Qt::ElideRight, l.title.width()));
     {
         QLinearGradient g(l.badge.topLeft(), l.badge.topRight());
-        g.setColorAt(0, notPending ? QColor(Palette::red400) : QColor(Palette::amber400));
-        g.setColorAt(1, notPending ? QColor(Palette::red) : QColor(Palette::orange600));
+        g.setColorAt(0, tone.from);
+        g.setColorAt(1, tone.to);
         QPainterPath badge;
         badge.addRoundedRect(QRectF(l.badge), 10, 10);
         p->fillPath(badge, g);
@@ -341,7 +366,7 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
     };
     drawChip(l.retryChip, kOrange, 0.14, QStringLiteral("Retry attempt %1").arg(PendingTransaction::retryCount(record)));
     // It may already be on the server.
-    drawChip(l.checkChip, c.error, 0.12, QString::fromLatin1(kMayBeRecorded));
+    drawChip(l.checkChip, tone.words, 0.12, QString::fromLatin1(kMayBeRecorded));
 
     // Summary strip.
     const QList<QJsonObject> lines = PendingTransaction::lines(record);
@@ -374,10 +399,10 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
         if (!l.errorBox.isEmpty()) {
             QPainterPath box;
             box.addRoundedRect(QRectF(l.errorBox), 8, 8);
-            p->fillPath(box, withAlpha(c.error, 0.08));
-            p->setPen(QPen(withAlpha(c.error, 0.4), 1));
+            p->fillPath(box, withAlpha(tone.words, 0.08));
+            p->setPen(QPen(withAlpha(tone.words, 0.4), 1));
             p->drawPath(box);
-            p->setPen(c.error);
+            p->setPen(tone.words);
             p->setFont(bold(font, 1));
             p->drawText(QRect(l.errorBox.left() + 10, l.errorBox.top() + 8, 20, 20), Qt::AlignCenter,
                         QStringLiteral("!"));

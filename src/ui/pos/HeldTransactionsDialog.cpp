@@ -76,6 +76,9 @@ HeldTransactionCard::HeldTransactionCard(const PosState &state, QObject *parent)
 
 QString HeldTransactionCard::statusText(const HeldTransaction &held)
 {
+    // One that may be on the server did not fail: it waits for a check.
+    if (held.mayBeRecorded)
+        return QStringLiteral("To Check");
     if (!held.reason().isEmpty())
         return QStringLiteral("Failed");
     return held.isCreditSale ? QStringLiteral("Credit Sale") : QStringLiteral("Cash Sale");
@@ -137,6 +140,9 @@ void HeldTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &option,
     const QString reason = held.reason();
     const bool failed = !reason.isEmpty();
     const SaleColors &c = m_colors;
+    // A refusal in the colours of a failure; a sale that may be on the server
+    // in those of a warning.
+    const QColor standing = held.mayBeRecorded ? QColor(Palette::amber800) : c.error;
     const QFont font = option.font;
     const QFontMetrics fm(font);
     const QRect card = option.rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
@@ -149,12 +155,12 @@ void HeldTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &option,
     QPainterPath path;
     path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     p->fillPath(path, c.card);
-    p->setPen(failed ? QPen(c.error, 1.5) : QPen(c.border, 1));
+    p->setPen(failed ? QPen(held.mayBeRecorded ? QColor(Palette::amber300) : c.error, 1.5) : QPen(c.border, 1));
     p->drawPath(path);
 
     // Header: which sale, for whom, when; its kind on the right.
     const QString status = statusText(held);
-    const QColor statusColour = failed ? c.error : held.isCreditSale ? c.amber : c.primary;
+    const QColor statusColour = failed ? standing : held.isCreditSale ? c.amber : c.primary;
     const int chipWidth = QFontMetrics(bold(font)).horizontalAdvance(status) + 20;
     const QRect chip(card.right() - kPadding - chipWidth, y, chipWidth, 24);
     QPainterPath chipPath;
@@ -187,10 +193,10 @@ void HeldTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &option,
         const QRect box(left, y, width, errorBoxHeight(reason, fm, width));
         QPainterPath boxPath;
         boxPath.addRoundedRect(QRectF(box), 8, 8);
-        QColor errorTint = c.error;
-        errorTint.setAlpha(20);
-        p->fillPath(boxPath, errorTint);
-        p->setPen(c.error);
+        QColor boxTint = standing;
+        boxTint.setAlpha(20);
+        p->fillPath(boxPath, boxTint);
+        p->setPen(standing);
         p->drawText(box.adjusted(10, 10, -10, -10), Qt::TextWordWrap, reason);
         y = box.bottom() + 1 + 10;
     }
