@@ -85,6 +85,7 @@ private Q_SLOTS:
     void nothingMovesWhateverStands_data();
     void nothingMovesWhateverStands();
     void showsOneAtATimeAndCountsThem();
+    void turningLeavesItsButtonsWhereTheyAre();
     void aNewItemShowsAsItComes();
     void aTextTooLongForItsLinesShowsWholeOnAsk_data();
     void aTextTooLongForItsLinesShowsWholeOnAsk();
@@ -162,6 +163,35 @@ void TestStatusLine::showsOneAtATimeAndCountsThem()
     QCOMPARE(w.line->shownText(), QStringLiteral("Second"));
     QVERIFY(!w.line->nextButton()->isVisible());
     QVERIFY(w.line->counterText().isEmpty());
+}
+
+// The cashier turns through what stands by pressing the same place: the
+// turning buttons do not move with what the item shown offers (an action, a
+// close) or with the count's digits.
+void TestStatusLine::turningLeavesItsButtonsWhereTheyAre()
+{
+    Window w(QSize(1024, 700));
+    QList<StandingItem> items;
+    for (int i = 1; i <= 12; ++i) {
+        StandingItem it = item(QStringLiteral("k%1").arg(i), QStringLiteral("Notice %1").arg(i));
+        it.closable = i % 2 == 0;
+        if (i % 3 == 0) {
+            it.actionLabel = QStringLiteral("Open");
+            it.action = [] {};
+        }
+        items << it;
+    }
+    w.fixed.set(items);
+    QCoreApplication::processEvents();
+    const auto placeOf = [&w](QWidget *b) { return QRect(b->mapTo(&w.window, QPoint(0, 0)), b->size()); };
+    const QRect previous = placeOf(w.line->previousButton());
+    const QRect next = placeOf(w.line->nextButton());
+    for (int i = 0; i < 12; ++i) {
+        QTest::mouseClick(w.line->nextButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(placeOf(w.line->nextButton()), next);
+        QCOMPARE(placeOf(w.line->previousButton()), previous);
+    }
 }
 
 void TestStatusLine::aNewItemShowsAsItComes()

@@ -218,6 +218,7 @@ StatusLine::StatusLine(StandingBoard &board, QWidget *parent)
     m_counter = new QLabel(this);
     m_counter->setObjectName(QStringLiteral("StatusLineCounter"));
     m_counter->setStyleSheet(Palette::sheet(QStringLiteral("color: @slate600; font-size: 12px; font-weight: 600;")));
+    m_counter->setAlignment(Qt::AlignCenter);
     row->addWidget(m_counter, 0, Qt::AlignVCenter);
     m_next = turnButton(QStringLiteral("\u203A"), QStringLiteral("Next notice"), "StatusLineNext", this);
     row->addWidget(m_next, 0, Qt::AlignVCenter);
@@ -332,11 +333,20 @@ void StatusLine::present()
     m_text->setText(item.text);
     const int n = static_cast<int>(m_items.size());
     m_counter->setText(n > 1 ? QStringLiteral("%1 of %2").arg(m_index + 1).arg(n) : QString());
+    // While the cashier turns, the turning buttons stay where they are: the
+    // count is as wide as its widest, and a close button the item shown does
+    // not offer keeps its room.
+    const QString widest = QString(QString::number(n).size(), u'8');
+    m_counter->ensurePolished();
+    m_counter->setFixedWidth(m_counter->fontMetrics().horizontalAdvance(QStringLiteral("%1 of %1").arg(widest)) + 4);
     m_counter->setVisible(n > 1);
     m_previous->setVisible(n > 1);
     m_next->setVisible(n > 1);
     m_action->setVisible(any && item.action && !item.actionLabel.isEmpty());
     m_action->setText(item.actionLabel);
+    QSizePolicy closeRoom = m_close->sizePolicy();
+    closeRoom.setRetainSizeWhenHidden(n > 1);
+    m_close->setSizePolicy(closeRoom);
     m_close->setVisible(any && item.closable);
     // Shown while the text is cut, and while the panel is open (to close it).
     m_showAll->setVisible(any && (m_text->isCut() || m_panel));
