@@ -81,6 +81,10 @@ void TestSupplierPayment::judging_data()
     QTest::newRow("list") << 200 << R"(["a"])" << false << "Payment failed" << false << "Payment failed";
     QTest::newRow("500 object message") << 500 << R"({"message":"Ledger locked"})" << false << "Ledger locked" << false
                                         << "Ledger locked";
+    QTest::newRow("500 object, message a number") << 500 << R"({"message":-1})" << false << "Server error" << false
+                                                   << "Server error";
+    QTest::newRow("other object, message a list") << 200 << R"({"status":"failed","message":["x"]})" << false
+                                                  << "Payment failed" << false << "Payment failed";
     QTest::newRow("500 object without") << 500 << R"({"exc":"x"})" << false << "Server error" << false << "Server error";
     QTest::newRow("417 text") << 417 << R"("Amount exceeds")" << false << "Amount exceeds" << false << "Amount exceeds";
     QTest::newRow("403 missing") << 403 << "" << false << "Server error" << false << "Server error";

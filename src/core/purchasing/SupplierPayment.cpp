@@ -20,7 +20,6 @@ namespace {
 
 const QLatin1String kOutstandingAmount("outstanding_amount");
 const QLatin1String kOutstanding("outstanding");
-const QLatin1String kMessage("message");
 
 QString isoDay(const QDate &d)
 {
@@ -35,13 +34,11 @@ ApiRequest baseRequest(ApiRequest req, const QString &baseUrl, const ApiCredenti
     return req;
 }
 
-// An object's `message` as the table shows it (without markup), or the fallback.
+// An object's `message` as the table shows it (without markup), or the
+// fallback: a value that is not text (the number -1, a list) says nothing.
 QString objectMessage(const QJsonObject &o, const QString &fallback)
 {
-    const QJsonValue m = o.value(kMessage);
-    if (m.isUndefined() || m.isNull())
-        return fallback;
-    const QString text = PostFailure::plainText(Json::anyText(m));
+    const QString text = PostFailure::plainText(ServerText::read(o, "message", QString()));
     return text.isEmpty() ? fallback : text;
 }
 
