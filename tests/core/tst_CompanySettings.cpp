@@ -544,13 +544,14 @@ void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("booked"); // the shop's own route took the save before the page came back
     const QByteArray nginx504 = "<html>\r\n<head><title>504 Gateway Time-out</title></head>\r\n<body>\r\n<center><h1>504 "
                                 "Gateway Time-out</h1></center>\r\n<hr><center>nginx/1.22.1</center>\r\n</body>\r\n</html>\r\n";
-    QTest::newRow("gateway's 504") << 504 << nginx504 << "Failed to update: The server's gateway answered 504 Gateway Time-out.";
+    QTest::newRow("gateway's 504") << 504 << nginx504 << "Failed to update: The server's gateway answered 504 Gateway Time-out." << true;
     QTest::newRow("200 with a page") << 200 << QByteArray("<html><body><h1>Welcome</h1></body></html>")
-                                     << "Failed to update: The server's answer could not be read.";
+                                     << "Failed to update: The server's answer could not be read." << true;
     QTest::newRow("404 page") << 404 << QByteArray("<html><body><h1>404 Not Found</h1></body></html>")
-                              << "Failed to update: Exception: Server error: 404";
+                              << "Failed to update: Exception: Server error: 404" << false;
 }
 
 // A page in place of the server's answer says nothing was saved as far as
@@ -561,8 +562,17 @@ void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess()
     QFETCH(int, status);
     QFETCH(QByteArray, page);
     QFETCH(QString, told);
-    const CompanySettingsForm form = loadForm();
-    m_env->server.onMethod("POST", kFunction, [=](const FakeRequest &) { return FakeResponse::raw(page, "text/html", status); });
+    QFETCH(bool, booked);
+    CompanySettingsForm form = loadForm();
+    form.slogan = QStringLiteral("Changed");
+    const QString sloganBefore = m_env->backend->state<SampleCompanyState>().record.value("slogan").toString();
+    const FakeHandler shop = m_env->server.route("POST", kFunction);
+    QVERIFY(shop);
+    m_env->server.onMethod("POST", kFunction, [=](const FakeRequest &req) {
+        if (booked)
+            (void)shop(req);
+        return FakeResponse::raw(page, "text/html", status);
+    });
     const QJsonObject before = QCoro::waitFor(m_env->database.loadCompanyInfo());
     m_env->notifier.clear();
     const CompanySettings::SaveResult r =
@@ -576,6 +586,9 @@ void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess()
     }
     QCOMPARE(m_env->server.lastRequestTo(kFunction).method, QByteArray("POST"));
     QCOMPARE(QCoro::waitFor(m_env->database.loadCompanyInfo()), before);
+    // What the shop's route did with it stands as it did.
+    QCOMPARE(m_env->backend->state<SampleCompanyState>().record.value("slogan").toString(),
+             booked ? QStringLiteral("Changed") : sloganBefore);
 }
 
 void TestCompanySettings::readBackFailureStoresNothing()
