@@ -7,15 +7,14 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextFit.h"
 #include "core/format/Counted.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
-#include <QFontMetricsF>
 #include <QPainter>
-#include <cmath>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -74,24 +73,18 @@ public:
         const double right = card.right() - 14;
         const QString total = money(e.grandTotal);
         const QFont totalFont = ShellStyle::font(14, QFont::Bold);
-        const double totalWidth = std::ceil(QFontMetricsF(totalFont).horizontalAdvance(total));
+        const double totalWidth = TextFit::wholeWidth(totalFont, total);
         // The claim's number tells it from the others and is read whole:
         // beside the total it is set smaller first; where it is not whole
         // there even so, it has the first line to itself and the total stands
         // at the end of the second, where the employee and the date give way.
         const auto nameFont = [](int px) { return ShellStyle::font(px, QFont::Bold); };
-        const auto nameWidthAt = [&](int px) { return std::ceil(QFontMetricsF(nameFont(px)).horizontalAdvance(e.name)); };
         const double beside = right - totalWidth - 12 - left;
-        int px = 14;
-        while (px > 11 && nameWidthAt(px) > beside)
-            --px;
-        const bool totalBelow = nameWidthAt(px) > beside;
+        int px = TextFit::pixelSize(e.name, int(beside), 14, 11, nameFont);
+        const bool totalBelow = TextFit::wholeWidth(nameFont(px), e.name) > beside;
         const double nameWidth = totalBelow ? right - left : beside;
-        if (totalBelow) {
-            px = 14;
-            while (px > 11 && nameWidthAt(px) > nameWidth)
-                --px;
-        }
+        if (totalBelow)
+            px = TextFit::pixelSize(e.name, int(nameWidth), 14, 11, nameFont);
         const QRectF totalRect = totalBelow ? QRectF(right - totalWidth, card.top() + 30, totalWidth, 18)
                                             : QRectF(right - totalWidth, card.top() + 10, totalWidth, 20);
         p->setFont(totalFont);

@@ -1,15 +1,15 @@
 #include "ui/purchasing/ProcurementDelegates.h"
 
+#include "ui/style/TextFit.h"
+
 #include "core/format/Cents.h"
 #include "core/purchasing/ProcurementModels.h"
 #include "ui/style/Palette.h"
 
 #include <QAbstractItemView>
-#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <cmath>
 
 namespace {
 
@@ -65,10 +65,14 @@ constexpr int kStackedInvoiceRow = 92; // the number on a line of its own above 
 constexpr int kInvoiceNamePx = 14;
 constexpr int kSmallestInvoiceNamePx = 12;
 
+QFont boldAt(int px)
+{
+    return inter(px, QFont::Bold);
+}
+
 int boldWidth(const QString &text, int px)
 {
-    // Rounded up: a text given its rounded-down width is cut.
-    return int(std::ceil(QFontMetricsF(inter(px, QFont::Bold)).horizontalAdvance(text)));
+    return TextFit::wholeWidth(boldAt(px), text);
 }
 
 // Where an invoice row sets its texts. The invoice's number is what the list
@@ -94,9 +98,7 @@ InvoiceRowLayout invoiceRowLayout(const QRect &row, const QString &name, const Q
     const int left = r.left() + 30;
     const int right = r.right() - 12 - rightW;
     const int beside = right - 8 - left;
-    int px = kInvoiceNamePx;
-    while (px > kSmallestInvoiceNamePx && boldWidth(name, px) > beside)
-        --px;
+    const int px = TextFit::pixelSize(name, beside, kInvoiceNamePx, kSmallestInvoiceNamePx, boldAt);
     l.stacked = boldWidth(name, px) > beside;
     const int top = r.top() + 8;
     if (!l.stacked) {
@@ -109,9 +111,7 @@ InvoiceRowLayout invoiceRowLayout(const QRect &row, const QString &name, const Q
         return l;
     }
     const int whole = r.right() - 12 - left;
-    l.namePx = kInvoiceNamePx;
-    while (l.namePx > kSmallestInvoiceNamePx && boldWidth(name, l.namePx) > whole)
-        --l.namePx;
+    l.namePx = TextFit::pixelSize(name, whole, kInvoiceNamePx, kSmallestInvoiceNamePx, boldAt);
     const int line = (r.height() - 16) / 3;
     l.name = QRect(left, top, whole, line);
     l.supplier = QRect(left, top + line, beside, line);

@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QtMath>
 #include <algorithm>
 #include <cmath>
 
@@ -63,13 +62,6 @@ QFont boldFont(int px)
     return font(px, QFont::Bold);
 }
 
-// The width `s` takes whole in `f`, rounded up: a text given its rounded-down
-// width is cut.
-int wholeWidth(const QFont &f, const QString &s)
-{
-    return qCeil(QFontMetricsF(f).horizontalAdvance(s));
-}
-
 constexpr int kNumberPx = 13;
 constexpr int kSmallestNumberPx = 11;
 
@@ -77,12 +69,13 @@ constexpr int kSmallestNumberPx = 11;
 // in a card narrower than any window gives is it cut, before its last part.
 TextFit::Fitted fitNumber(const QString &number, int width)
 {
-    int px = kNumberPx;
-    while (px > kSmallestNumberPx && wholeWidth(boldFont(px), number) > width)
-        --px;
-    if (wholeWidth(boldFont(px), number) <= width)
-        return {number, px};
     return TextFit::number(number, width, kNumberPx, kSmallestNumberPx, boldFont);
+}
+
+// Whether a record's number is whole in a width at its smallest size.
+std::function<bool(int)> numberWholeIn(const QString &number)
+{
+    return [number](int width) { return TextFit::wholeWidth(boldFont(kSmallestNumberPx), number) <= width; };
 }
 
 void drawNumber(QPainter &p, const QRect &box, const QString &number, const QColor &c)
@@ -489,9 +482,7 @@ void paintExpenseCard(QPainter &p, const QRect &r, const SalesRecord &claim, con
     const QString amount = SalesRecordCard::money(TeamRules::expenseClaimAmount(claim));
     const int amountWidth = std::min(kRightCol, textWidth(font(14, QFont::Bold), amount) + 2);
     const QString name = textOr(claim, "name", QStringLiteral("Expense"));
-    const RecordBoxes b = recordBoxes(c, amountWidth, c.right() - 20, c.top() + 24, false, [&name](int width) {
-        return wholeWidth(boldFont(kSmallestNumberPx), name) <= width;
-    });
+    const RecordBoxes b = recordBoxes(c, amountWidth, c.right() - 20, c.top() + 24, false, numberWholeIn(name));
     drawNumber(p, b.title, name, kText);
     QString employee = textOr(claim, "employee_name", QString());
     if (isMissing(claim.value(QLatin1String("employee_name"))))
@@ -546,9 +537,7 @@ void paintUserPaymentCard(QPainter &p, const QRect &r, const SalesRecord &paymen
     const QString amount = SalesRecordCard::money(SalesRecords::amount(payment, QStringLiteral("paid_amount")));
     const int amountWidth = std::min(kRightCol, textWidth(font(14, QFont::Bold), amount) + 2);
     const QString name = textOr(payment, "name", QStringLiteral("Payment"));
-    const RecordBoxes b = recordBoxes(c, amountWidth, c.right() - 40, c.center().y() - 11, true, [&name](int width) {
-        return wholeWidth(boldFont(kSmallestNumberPx), name) <= width;
-    });
+    const RecordBoxes b = recordBoxes(c, amountWidth, c.right() - 40, c.center().y() - 11, true, numberWholeIn(name));
     drawNumber(p, b.title, name, kText);
     drawText(p, x0, b.subtitle.top(), 18, b.subtitle.width(), textOr(payment, "party", QStringLiteral("Unknown")), font(12),
              kSlate);
@@ -615,8 +604,8 @@ TeamDelegate::RecordLayout TeamDelegate::recordLayout(const TeamRow &row, const 
     const QString against = l.subtitle;
     const RecordBoxes b = recordBoxes(l.card, amountWidth, l.card.right() - 40, l.card.center().y() - 11, true,
                                       [&](int width) {
-                                          return wholeWidth(boldFont(kSmallestNumberPx), title) <= width
-                                                 && (sale || wholeWidth(font(kSmallestAgainstPx), against) <= width);
+                                          return numberWholeIn(title)(width)
+                                                 && (sale || TextFit::wholeWidth(font(kSmallestAgainstPx), against) <= width);
                                       });
     l.stacked = b.stacked;
     l.titleBox = b.title;
@@ -631,9 +620,9 @@ TeamDelegate::RecordLayout TeamDelegate::recordLayout(const TeamRow &row, const 
         l.subtitle = QFontMetrics(font(12)).elidedText(l.subtitle, Qt::ElideRight, subtitleWidth);
     } else {
         // "Against: " and the sale's number, set smaller before it is cut like a number.
-        while (l.subtitlePx > kSmallestAgainstPx && wholeWidth(font(l.subtitlePx), l.subtitle) > subtitleWidth)
-            --l.subtitlePx;
-        if (wholeWidth(font(l.subtitlePx), l.subtitle) > subtitleWidth) {
+        l.subtitlePx = TextFit::pixelSize(l.subtitle, subtitleWidth, l.subtitlePx, kSmallestAgainstPx,
+                                          [](int px) { return font(px); });
+        if (TextFit::wholeWidth(font(l.subtitlePx), l.subtitle) > subtitleWidth) {
             const QString prefix = QStringLiteral("Against: ");
             const QFontMetrics fm(font(l.subtitlePx));
             l.subtitle = prefix

@@ -2,21 +2,30 @@
 
 #include <QChar>
 #include <algorithm>
+#include <cmath>
+#include <QFontMetricsF>
 #include <QFont>
 #include <QFontMetrics>
 #include <QString>
 
 namespace TextFit {
 
+// The width `text` takes whole in `font`, rounded up: a text given its
+// rounded-down width is cut.
+inline int wholeWidth(const QFont &font, const QString &text)
+{
+    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
 // The largest pixel size, from `largest` down to `smallest`, at which `text`
-// set in `fontAt(size)` is no wider than `width`; `smallest` when even that is
-// too wide (the caller cuts or wraps what still does not fit). Figures and
+// set in `fontAt(size)` is whole in `width`; `smallest` when even that is too
+// wide (the caller cuts, wraps or moves what still does not fit). Figures and
 // names are set smaller this way before anything of them is cut.
 template <typename FontAt>
 int pixelSize(const QString &text, int width, int largest, int smallest, FontAt &&fontAt)
 {
     int px = largest;
-    while (px > smallest && QFontMetrics(fontAt(px)).horizontalAdvance(text) > width)
+    while (px > smallest && wholeWidth(fontAt(px), text) > width)
         --px;
     return px;
 }
@@ -50,6 +59,8 @@ template <typename FontAt>
 Fitted number(const QString &text, int width, int largest, int smallest, FontAt &&fontAt)
 {
     const int px = pixelSize(text, width, largest, smallest, fontAt);
+    if (wholeWidth(fontAt(px), text) <= width)
+        return {text, px};
     return {keepEnd(text, QFontMetrics(fontAt(px)), width), px};
 }
 

@@ -1,4 +1,6 @@
 #include "ui/transfers/MaterialRequestCardDelegate.h"
+
+#include "ui/style/TextFit.h"
 #include "core/format/Decimal.h"
 #include "core/format/Counted.h"
 #include "ui/style/Icons.h"
@@ -7,10 +9,8 @@
 #include "ui/style/Tones.h"
 
 #include <QAbstractItemView>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <cmath>
 
 namespace {
 
@@ -96,19 +96,14 @@ int MaterialRequestCardDelegate::badgeWidth(const MaterialRequest &r, const QFon
 
 MaterialRequestCardDelegate::Head MaterialRequestCardDelegate::head(const MaterialRequest &r, const QFont &base, int room)
 {
-    const auto widthAt = [&](int px) {
-        return int(std::ceil(QFontMetricsF(sized(base, px, QFont::Bold)).horizontalAdvance(r.name)));
-    };
+    const auto fontAt = [&base](int px) { return sized(base, px, QFont::Bold); };
+    const auto widthAt = [&](int px) { return TextFit::wholeWidth(fontAt(px), r.name); };
     const int badge = badgeWidth(r, base);
     Head h;
-    while (h.namePx > kSmallestNamePx && widthAt(h.namePx) + 10 + badge > room)
-        --h.namePx;
+    h.namePx = TextFit::pixelSize(r.name, room - 10 - badge, kNamePx, kSmallestNamePx, fontAt);
     h.badgeBelow = widthAt(h.namePx) + 10 + badge > room;
-    if (h.badgeBelow) {
-        h.namePx = kNamePx;
-        while (h.namePx > kSmallestNamePx && widthAt(h.namePx) > room)
-            --h.namePx;
-    }
+    if (h.badgeBelow)
+        h.namePx = TextFit::pixelSize(r.name, room, kNamePx, kSmallestNamePx, fontAt);
     h.nameWidth = std::min(room, widthAt(h.namePx));
     return h;
 }

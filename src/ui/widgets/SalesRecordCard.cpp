@@ -183,11 +183,10 @@ constexpr int kNamePx = 15;
 constexpr int kSmallestNamePx = 12;
 constexpr int kNameLine = kLine2 - kLine1; // a name's line of its own
 
-// The width a name takes whole at `px`, rounded up: a text given its
-// rounded-down width is cut.
+// The width a name takes whole at `px`.
 int nameWidth(const QString &name, int px)
 {
-    return qCeil(QFontMetricsF(nameFont(px)).horizontalAdvance(name));
+    return TextFit::wholeWidth(nameFont(px), name);
 }
 
 // A record's name on its first line, the chip after it and a hint at the
@@ -212,10 +211,7 @@ struct FirstLine
 // The largest size, from kNamePx down, at which `name` is whole in `room`; the smallest when none.
 int nameSizeIn(const QString &name, int room)
 {
-    int px = kNamePx;
-    while (px > kSmallestNamePx && nameWidth(name, px) > room)
-        --px;
-    return px;
+    return TextFit::pixelSize(name, room, kNamePx, kSmallestNamePx, nameFont);
 }
 
 // The name and the chip on a line from `x0` to `right`, with the name whole.
@@ -511,7 +507,7 @@ QList<InvoiceMark> invoiceMarks(const QRect &row, const SalesRecord &invoice)
         return kind == K::User ? 16 + 15 : kind == K::Status ? 16 : kind == K::CreatedBy ? 0 : 18;
     };
     const auto textWidth = [&fontOf](const InvoiceMark &m) {
-        return qCeil(QFontMetricsF(fontOf(m.kind)).horizontalAdvance(m.text)) + 1;
+        return TextFit::wholeWidth(fontOf(m.kind), m.text) + 1;
     };
     const auto bodyWidth = [&](const InvoiceMark &m) { return beside(m.kind) + textWidth(m); };
     int line = 0;
@@ -671,9 +667,7 @@ void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, boo
                 // The invoice's number sets smaller before anything of it is cut.
                 const QString title = referenceTitle(ref);
                 const int room = r.width() - amountWidth - 36;
-                int px = 12;
-                while (px > 10 && qCeil(QFontMetricsF(font(px)).horizontalAdvance(title)) > room)
-                    --px;
+                const int px = TextFit::pixelSize(title, room, 12, 10, [](int size) { return font(size); });
                 text(p, r.left() + 12, r.top(), r.height(), room, title, font(px), kSlate);
                 p.setFont(amountFont);
                 p.setPen(kNavy);
