@@ -96,56 +96,27 @@ private:
 
 namespace {
 
-QRgb toneColour(StandingItem::Tone tone)
+// How an item of each tone looks: its colour (mark and edge), the tint of
+// the line behind it, its mark, and the name the line carries as a property.
+struct ToneLook
 {
-    switch (tone) {
-    case StandingItem::Tone::Calm:
-        return Palette::sky;
-    case StandingItem::Tone::Warning:
-        return Palette::amber700;
-    case StandingItem::Tone::Failure:
-        return Palette::red600;
-    }
-    return Palette::slate600;
-}
+    QRgb colour;
+    QRgb tint;
+    Icons::Glyph glyph;
+    const char *name;
+};
 
-QRgb toneTint(StandingItem::Tone tone)
+ToneLook lookOf(StandingItem::Tone tone)
 {
     switch (tone) {
-    case StandingItem::Tone::Calm:
-        return Palette::blue50;
     case StandingItem::Tone::Warning:
-        return Palette::amber50;
+        return {Palette::amber700, Palette::amber50, Icons::Glyph::Warning, "warning"};
     case StandingItem::Tone::Failure:
-        return Palette::red50;
-    }
-    return Palette::white;
-}
-
-Icons::Glyph toneGlyph(StandingItem::Tone tone)
-{
-    switch (tone) {
+        return {Palette::red600, Palette::red50, Icons::Glyph::Error, "failure"};
     case StandingItem::Tone::Calm:
-        return Icons::Glyph::Info;
-    case StandingItem::Tone::Warning:
-        return Icons::Glyph::Warning;
-    case StandingItem::Tone::Failure:
-        return Icons::Glyph::Error;
+        break;
     }
-    return Icons::Glyph::Info;
-}
-
-const char *toneName(StandingItem::Tone tone)
-{
-    switch (tone) {
-    case StandingItem::Tone::Calm:
-        return "calm";
-    case StandingItem::Tone::Warning:
-        return "warning";
-    case StandingItem::Tone::Failure:
-        return "failure";
-    }
-    return "calm";
+    return {Palette::sky, Palette::blue50, Icons::Glyph::Info, "calm"};
 }
 
 QToolButton *iconButton(Icons::Glyph glyph, const QString &tip, const char *name, QWidget *parent)
@@ -323,13 +294,14 @@ void StatusLine::present()
 {
     const bool any = m_index >= 0;
     const StandingItem item = any ? m_items.at(m_index) : StandingItem{};
-    const QRgb colour = any ? toneColour(item.tone) : Palette::slate200;
-    setProperty("tone", any ? toneName(item.tone) : "none");
+    const ToneLook look = lookOf(item.tone);
+    const QRgb colour = any ? look.colour : Palette::slate200;
+    setProperty("tone", any ? look.name : "none");
     setStyleSheet(Palette::sheet(QStringLiteral("#StatusLine { background: %1; border-top: 1px solid @slate200;"
                                                 " border-left: 4px solid %2; }")
-                                     .arg(QColor::fromRgb(any ? toneTint(item.tone) : Palette::slate50).name(),
+                                     .arg(QColor::fromRgb(any ? look.tint : Palette::slate50).name(),
                                           QColor::fromRgb(colour).name())));
-    m_mark->setPixmap(any ? Icons::pixmap(toneGlyph(item.tone), 20, QColor::fromRgb(colour)) : QPixmap());
+    m_mark->setPixmap(any ? Icons::pixmap(look.glyph, 20, QColor::fromRgb(colour)) : QPixmap());
     m_text->setText(item.text);
     const int n = static_cast<int>(m_items.size());
     m_counter->setText(n > 1 ? QStringLiteral("%1 of %2").arg(m_index + 1).arg(n) : QString());
@@ -415,7 +387,8 @@ void StatusLine::buildPanel()
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(8);
         auto *mark = new QLabel(row);
-        mark->setPixmap(Icons::pixmap(toneGlyph(item.tone), 18, QColor::fromRgb(toneColour(item.tone))));
+        const ToneLook look = lookOf(item.tone);
+        mark->setPixmap(Icons::pixmap(look.glyph, 18, QColor::fromRgb(look.colour)));
         h->addWidget(mark, 0, Qt::AlignTop);
         auto *text = new QLabel(item.text, row);
         text->setObjectName(QStringLiteral("StatusLinePanelText"));
