@@ -154,16 +154,23 @@ QRect buttonOf(PendingTransactionsDialog *d, int row, ExpandableTransactionCard:
     return d->cards()->buttonRect(list->visualRect(index), list->font(), record, which);
 }
 
-// What the card at `row` of a list of cards paints, its texts joined by
-// blanks (a wrapped text reads as one).
-QString cardText(QListView *list, int row)
+// How the card of `index` is painted on its own, at the origin.
+QStyleOptionViewItem cardOption(QListView *list, const QModelIndex &index)
 {
-    const QModelIndex index = list->model()->index(row, 0);
     QStyleOptionViewItem option;
     option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
     option.font = list->font();
     option.widget = list;
     option.state = QStyle::State_Enabled;
+    return option;
+}
+
+// What the card at `row` of a list of cards paints, its texts joined by
+// blanks (a wrapped text reads as one).
+QString cardText(QListView *list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    const QStyleOptionViewItem option = cardOption(list, index);
     PaintedTexts painted(option.rect.size());
     {
         QPainter p(&painted);
@@ -177,11 +184,7 @@ QString cardText(QListView *list, int row)
 int failureColouredPixels(QListView *list, int row)
 {
     const QModelIndex index = list->model()->index(row, 0);
-    QStyleOptionViewItem option;
-    option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
-    option.font = list->font();
-    option.widget = list;
-    option.state = QStyle::State_Enabled;
+    const QStyleOptionViewItem option = cardOption(list, index);
     QImage image(option.rect.size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     {
