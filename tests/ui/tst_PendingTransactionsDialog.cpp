@@ -22,6 +22,7 @@
 #include "core/sales/SalesWorkspace.h"
 #include "ui/widgets/MoreBelowHint.h"
 #include "core/pos/PendingTransactionListModel.h"
+#include "core/pos/SaleStanding.h"
 
 #include <QApplication>
 #include <QImage>
@@ -151,7 +152,8 @@ QRect buttonOf(PendingTransactionsDialog *d, int row, ExpandableTransactionCard:
     QListView *list = d->list();
     const QModelIndex index = list->model()->index(row, 0);
     const QJsonObject record = index.data(PendingTransactionListModel::RecordRole).toJsonObject();
-    return d->cards()->buttonRect(list->visualRect(index), list->font(), record, which);
+    return d->cards()->buttonRect(list->visualRect(index), list->font(), record, which,
+                                  index.data(PendingTransactionListModel::SendingRole).toBool());
 }
 
 // How the card of `index` is painted on its own, at the origin.
@@ -273,6 +275,9 @@ private Q_SLOTS:
     void syncAllAndACheckoutAreAnsweredAfterTheLineDropped();
     void syncWhoseAnswerWasLostLeavesASaleToCheck_data();
     void syncWhoseAnswerWasLostLeavesASaleToCheck();
+    void closeStaysUnderThePointerWhileTheQueueChanges_data();
+    void closeStaysUnderThePointerWhileTheQueueChanges();
+    void aSaleBeingSentSaysSoAndOffersNoRetry();
     void cardGivesItsReasonInTheCashiersWords_data();
     void cardGivesItsReasonInTheCashiersWords();
     void retryClosesTheDialogAndOffersRetryAgain();
@@ -668,6 +673,109 @@ void TestPendingTransactionsDialog::syncWhoseAnswerWasLostLeavesASaleToCheck()
     QVERIFY(!s.env.notifier.lastShown().options.isError && s.env.notifier.lastShown().options.calm);
     QCOMPARE(s.env.notifier.standingTexts(), QStringList{toCheck});
     QCOMPARE(sampleInvoices(*s.env.backend).posted.size(), 1);
+}
+
+void TestPendingTransactionsDialog::closeStaysUnderThePointerWhileTheQueueChanges_data()
+{
+    addDisplayRows();
+}
+
+// The dialog open, the pointer on its Close: the automatic sync turns the
+// refused sales into sales to check (the sync button goes, the note comes),
+// a sale is queued, and every sale leaves; the dialog keeps its size and
+// place, and Close lies under the pointer throughout.
+void TestPendingTransactionsDialog::closeStaysUnderThePointerWhileTheQueueChanges()
+{
+    QFETCH(QSize, display);
+    Screen s({failedSale("1768467600123", 1, QStringLiteral("Exception: Server error: 500")),
+              failedSale("1768467600456", 1, QStringLiteral("Exception: Server error: 500"))});
+    s.window.resize(MainWindow::windowPixelsFor(display));
+    const FakeHandler shop = s.env.server.route("POST", function());
+    s.env.server.onMethod("POST", function(), [shop](const FakeRequest &req) {
+        (void)shop(req);
+        return FakeResponse::drop();
+    });
+    PendingTransactionsDialog *d = s.open();
+    QVERIFY(d);
+    QCOMPARE(d->syncButton()->text(), QStringLiteral("Sync Failed (2)"));
+    QVERIFY(!d->syncNote()->isVisible());
+    const auto inWindow = [&s](const QWidget *w) { return QRect(w->mapTo(&s.window, QPoint(0, 0)), w->size()); };
+    const QRect card = inWindow(d->card());
+    const QRect close = inWindow(d->closeButton());
+    const QPoint pointer = close.center();
+    QCOMPARE(s.window.childAt(pointer), d->closeButton());
+    const auto unmoved = [&](const char *step) {
+        QCoreApplication::processEvents();
+        QVERIFY2(inWindow(d->card()) == card, step);
+        QVERIFY2(inWindow(d->closeButton()) == close, step);
+        QVERIFY2(s.window.childAt(pointer) == d->closeButton(), step);
+    };
+
+    const PendingSyncSummary run = QCoro::waitFor(s.env.queue->syncPendingTransactions());
+    QCOMPARE(run.awaitingCheck, 2);
+    QCOMPARE(d->checkChip()->text(), QStringLiteral("2 To Check"));
+    QVERIFY(d->syncNote()->isVisible() && !d->syncButton()->isVisible());
+    unmoved("turned to check");
+    QVERIFY(QCoro::waitFor(s.env.queue->saveToPendingTransactions(queuedSale("1768467600789"))));
+    QVERIFY(d->syncButton()->isVisible());
+    unmoved("one queued");
+    for (const QString &id : {QStringLiteral("1768467600123"), QStringLiteral("1768467600456"), QStringLiteral("1768467600789")})
+        QVERIFY(QCoro::waitFor(s.env.queue->removePendingTransaction(id)));
+    QVERIFY(d->emptyState()->isVisible() && !d->syncNote()->isVisible());
+    unmoved("all gone");
+    QTest::mouseClick(s.window.windowHandle(), Qt::LeftButton, Qt::NoModifier, pointer);
+    QTRY_VERIFY(!s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog")));
+}
+
+// The automatic sync posts a refused sale, its answer held back then lost:
+// while it is being sent its card and what stands about it say so, and
+// nothing offers to post it (no Retry, no "Sync Failed"); once its answer is
+// known lost, it is a sale to check.
+void TestPendingTransactionsDialog::aSaleBeingSentSaysSoAndOffersNoRetry()
+{
+    const QString id = QStringLiteral("1768467600123");
+    Screen s({failedSale(id, 1, QStringLiteral("Exception: Server error: 500"))});
+    const FakeHandler shop = s.env.server.route("POST", function());
+    FakeGate answer;
+    s.env.server.onMethod("POST", function(), [shop, &answer](const FakeRequest &req) {
+        (void)shop(req);
+        return FakeResponse::drop().heldBy(answer);
+    });
+    const QString named = QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: ")
+                              .arg(QDateTime::fromMSecsSinceEpoch(1768467600000LL).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    PendingTransactionsDialog *d = s.open();
+    clickCard(d, 0, QPoint(30, 20));
+    QVERIFY(!buttonOf(d, 0, ExpandableTransactionCard::Button::Retry).isEmpty());
+    QCOMPARE(s.standingAbout(named).size(), 1);
+    QCOMPARE(s.standingAbout(named).constFirst().actionLabel, QStringLiteral("Retry"));
+
+    QCoro::Task<PendingSyncSummary> run = s.env.queue->syncPendingTransactions();
+    QTRY_COMPARE(s.env.server.requestsTo(function()).size(), 1);
+    QCoreApplication::processEvents();
+    QVERIFY(s.env.queue->isInFlight(id));
+    d->list()->doItemsLayout();
+    const QString sending = cardText(d->list(), 0);
+    QVERIFY2(sending.contains(QStringLiteral("SENDING")) && sending.contains(QString::fromLatin1(ExpandableTransactionCard::kBeingSent)),
+             qPrintable(sending));
+    for (const QString &stale : {QStringLiteral("FAILED"), QStringLiteral("error 500"), QStringLiteral("Retry")})
+        QVERIFY2(!sending.contains(stale), qPrintable(sending));
+    QVERIFY(buttonOf(d, 0, ExpandableTransactionCard::Button::Retry).isEmpty());
+    QCOMPARE(d->failedChip()->text(), QStringLiteral("0 Failed"));
+    QVERIFY(!d->syncButton()->isVisible());
+    QList<StandingItem> about = s.standingAbout(named);
+    QCOMPARE(about.size(), 1);
+    QCOMPARE(about.constFirst().text, SaleStanding::sendingText(*s.env.queue->record(id)));
+    QVERIFY(!about.constFirst().action && about.constFirst().actionLabel.isEmpty() && !about.constFirst().closable);
+    QCOMPARE(about.constFirst().tone, StandingItem::Tone::Calm);
+
+    answer.open();
+    QVERIFY(QTest::qWaitFor([&] { return run.isReady(); }, 15000));
+    QCOMPARE(QCoro::waitFor(std::move(run)).awaitingCheck, 1);
+    const QString toCheck = cardText(d->list(), 0);
+    QVERIFY2(toCheck.contains(QStringLiteral("TO CHECK")) && !toCheck.contains(QStringLiteral("SENDING")), qPrintable(toCheck));
+    about = s.standingAbout(named);
+    QCOMPARE(about.size(), 1);
+    QCOMPARE(about.constFirst().actionLabel, QStringLiteral("Open"));
 }
 
 void TestPendingTransactionsDialog::cardGivesItsReasonInTheCashiersWords_data()

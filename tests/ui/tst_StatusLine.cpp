@@ -86,7 +86,9 @@ private Q_SLOTS:
     void nothingMovesWhateverStands();
     void showsOneAtATimeAndCountsThem();
     void turningLeavesItsButtonsWhereTheyAre();
-    void aNewItemShowsAsItComes();
+    void aNewItemIsCountedNotBroughtForward();
+    void nothingUnderThePointerMovesOrChangesMeaning_data();
+    void nothingUnderThePointerMovesOrChangesMeaning();
     void aTextTooLongForItsLinesShowsWholeOnAsk_data();
     void aTextTooLongForItsLinesShowsWholeOnAsk();
     void closedByTheCashierOnlyWhereItMayBe();
@@ -144,10 +146,9 @@ void TestStatusLine::showsOneAtATimeAndCountsThem()
     QCOMPARE(seen.constLast(), first);
     QCOMPARE(QSet<QString>(seen.cbegin(), seen.cend()),
              (QSet<QString>{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
+    QCOMPARE(w.line->counterText(), QStringLiteral("1 of 3"));
+    QCOMPARE(w.line->shownText(), QStringLiteral("First"));
     QTest::mouseClick(w.line->previousButton(), Qt::LeftButton);
-    QCOMPARE(w.line->counterText(), QStringLiteral("2 of 3"));
-    QCOMPARE(w.line->shownText(), QStringLiteral("Second"));
-    QTest::mouseClick(w.line->nextButton(), Qt::LeftButton);
     QCOMPARE(w.line->counterText(), QStringLiteral("3 of 3"));
     QCOMPARE(w.line->shownText(), QStringLiteral("Third"));
 
@@ -194,18 +195,111 @@ void TestStatusLine::turningLeavesItsButtonsWhereTheyAre()
     }
 }
 
-void TestStatusLine::aNewItemShowsAsItComes()
+// What comes while an item shows is counted, and shows when the cashier
+// turns to it; the first to come shows at once.
+void TestStatusLine::aNewItemIsCountedNotBroughtForward()
 {
     Window w(QSize(1024, 700));
     w.fixed.set({item(QStringLiteral("a"), QStringLiteral("Working offline."), StandingItem::Tone::Calm)});
+    QCOMPARE(w.line->shownText(), QStringLiteral("Working offline."));
+    // Calm is not a failure: the line says so in its tone.
+    QCOMPARE(w.line->shownTone(), StandingItem::Tone::Calm);
+    QCOMPARE(w.line->property("tone").toString(), QStringLiteral("calm"));
     w.notes.add(QStringLiteral("Payment of UGX 500,000 to Kampala Wholesalers: it may have been recorded."));
+    QCOMPARE(w.line->shownText(), QStringLiteral("Working offline."));
+    QCOMPARE(w.line->counterText(), QStringLiteral("1 of 2"));
+    QTest::mouseClick(w.line->nextButton(), Qt::LeftButton);
     QCOMPARE(w.line->shownText(), QStringLiteral("Payment of UGX 500,000 to Kampala Wholesalers: it may have been recorded."));
     QCOMPARE(w.line->shownTone(), StandingItem::Tone::Warning);
     QCOMPARE(w.line->counterText(), QStringLiteral("2 of 2"));
-    // Calm is not a failure: the line says so in its tone.
-    QTest::mouseClick(w.line->previousButton(), Qt::LeftButton);
-    QCOMPARE(w.line->shownTone(), StandingItem::Tone::Calm);
-    QCOMPARE(w.line->property("tone").toString(), QStringLiteral("calm"));
+}
+
+void TestStatusLine::nothingUnderThePointerMovesOrChangesMeaning_data()
+{
+    addDisplayRows();
+}
+
+// With the pointer on the line's "Open", "‹" or "›": items come (the first
+// beside one alone), change what they tell (a sale's state moved on) and go
+// beside the one shown, and the cashier turns; each time the same button
+// lies under each point, in the same place, for the same item.
+void TestStatusLine::nothingUnderThePointerMovesOrChangesMeaning()
+{
+    QFETCH(QSize, display);
+    Window w(display);
+    int opened = 0;
+    const auto openable = [&opened](const QString &key, const QString &text) {
+        StandingItem it = item(key, text);
+        it.actionLabel = QStringLiteral("Open");
+        it.action = [&opened] { ++opened; };
+        return it;
+    };
+    const auto closable = [](const QString &key, const QString &text) {
+        StandingItem it = item(key, text, StandingItem::Tone::Failure);
+        it.closable = true;
+        return it;
+    };
+    const StandingItem shown = openable(QStringLiteral("to-check:5"), QStringLiteral("Sale for Okello John: to check."));
+    const auto placeOf = [&w](const QWidget *b) { return QRect(b->mapTo(&w.window, QPoint(0, 0)), b->size()); };
+
+    // One alone, with no close: then a second comes.
+    w.fixed.set({shown});
+    QCoreApplication::processEvents();
+    const QRect open = placeOf(w.line->actionButton());
+    w.fixed.set({shown, item(QStringLiteral("offline"), QStringLiteral("Working offline."), StandingItem::Tone::Calm)});
+    QCoreApplication::processEvents();
+    QCOMPARE(w.line->shownText(), shown.text);
+    QCOMPARE(placeOf(w.line->actionButton()), open);
+    const QList<QPoint> points{open.center(), placeOf(w.line->previousButton()).center(),
+                               placeOf(w.line->nextButton()).center()};
+    const QList<QWidget *> under{w.line->actionButton(), w.line->previousButton(), w.line->nextButton()};
+    const auto stillUnder = [&](const char *step) {
+        QCoreApplication::processEvents();
+        for (int i = 0; i < points.size(); ++i)
+            QVERIFY2(w.window.childAt(points.at(i)) == under.at(i), step);
+    };
+    stillUnder("a second came");
+
+    // Turned round and back, pressing the same places.
+    QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, Qt::NoModifier, points.at(2));
+    QCOMPARE(w.line->counterText(), QStringLiteral("2 of 2"));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.window.childAt(points.at(2)), w.line->nextButton());
+    QCOMPARE(w.window.childAt(points.at(1)), w.line->previousButton());
+    QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, Qt::NoModifier, points.at(1));
+    QCOMPARE(w.line->shownText(), shown.text);
+    stillUnder("turned round");
+
+    // Five, the one shown last; the third's sale changes state, one comes,
+    // the first goes: the line stays on its item, counting the others.
+    QList<StandingItem> five{item(QStringLiteral("offline"), QStringLiteral("Working offline."), StandingItem::Tone::Calm),
+                             closable(QStringLiteral("refused:2"), QStringLiteral("Sale for Nakato Grace: refused.")),
+                             closable(QStringLiteral("refused:3"), QStringLiteral("Sale for Auma Ruth: refused.")),
+                             item(QStringLiteral("unsure:4"), QStringLiteral("Payment of UGX 1,000: may be recorded.")),
+                             shown};
+    w.fixed.set(five);
+    QCOMPARE(w.line->counterText(), QStringLiteral("5 of 5"));
+    stillUnder("five");
+    five[2] = item(QStringLiteral("to-check:3"), QStringLiteral("Sale for Auma Ruth: it may already be on the server."));
+    w.fixed.set(five);
+    QCOMPARE(w.line->counterText(), QStringLiteral("5 of 5"));
+    QCOMPARE(w.line->shownText(), shown.text);
+    QVERIFY(!w.line->closeButton()->isVisible());
+    stillUnder("another changed");
+    five.insert(1, closable(QStringLiteral("refused:6"), QStringLiteral("Sale for Mugisha Paul: refused.")));
+    w.fixed.set(five);
+    QCOMPARE(w.line->counterText(), QStringLiteral("6 of 6"));
+    QCOMPARE(w.line->shownText(), shown.text);
+    stillUnder("another came");
+    five.removeFirst();
+    w.fixed.set(five);
+    QCOMPARE(w.line->counterText(), QStringLiteral("5 of 5"));
+    QCOMPARE(w.line->shownText(), shown.text);
+    stillUnder("another went");
+
+    // "Open" still opens the item shown.
+    QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, Qt::NoModifier, points.at(0));
+    QCOMPARE(opened, 1);
 }
 
 void TestStatusLine::aTextTooLongForItsLinesShowsWholeOnAsk_data()
@@ -228,6 +322,7 @@ void TestStatusLine::aTextTooLongForItsLinesShowsWholeOnAsk()
     // Longer than two lines at any width a till has.
     const QString longest = kLong + u' ' + kLong;
     w.notes.add(longest);
+    QTest::mouseClick(w.line->nextButton(), Qt::LeftButton);
     QTRY_VERIFY(w.line->isTextCut());
     QTRY_VERIFY(w.line->showAllButton()->isVisible());
     const QRect page = w.pageRect();
@@ -263,7 +358,7 @@ void TestStatusLine::closedByTheCashierOnlyWhereItMayBe()
     w.notes.add(twice);
     w.notes.add(twice);
     QCOMPARE(w.line->count(), 2);
-    QCOMPARE(w.line->counterText(), QStringLiteral("2 of 2"));
+    QCOMPARE(w.line->counterText(), QStringLiteral("1 of 2"));
     QTest::mouseClick(w.line->closeButton(), Qt::LeftButton);
     QCOMPARE(w.notes.texts(), QStringList{twice});
     QTest::mouseClick(w.line->closeButton(), Qt::LeftButton);
@@ -272,6 +367,8 @@ void TestStatusLine::closedByTheCashierOnlyWhereItMayBe()
     w.fixed.set({item(QStringLiteral("a"), QStringLiteral("Working offline."), StandingItem::Tone::Calm)});
     QVERIFY(!w.line->closeButton()->isVisible());
     w.notes.add(QStringLiteral("Expense claim EXP-1 of UGX 5,000: it may have been recorded."));
+    QVERIFY(!w.line->closeButton()->isVisible());
+    QTest::mouseClick(w.line->nextButton(), Qt::LeftButton);
     QVERIFY(w.line->closeButton()->isVisible());
     QTest::mouseClick(w.line->closeButton(), Qt::LeftButton);
     QCOMPARE(w.line->count(), 1);
@@ -295,7 +392,7 @@ void TestStatusLine::layersLeaveTheLineInSightAndReach()
     const QPoint next = w.line->nextButton()->mapTo(&w.window, w.line->nextButton()->rect().center());
     QCOMPARE(w.window.childAt(next), w.line->nextButton());
     QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, Qt::NoModifier, next);
-    QCOMPARE(w.line->counterText(), QStringLiteral("1 of 2"));
+    QCOMPARE(w.line->counterText(), QStringLiteral("2 of 2"));
     w.notes.add(QStringLiteral("Another."));
     QCOMPARE(dialog->geometry(), dialogBefore);
     dialog->reject();

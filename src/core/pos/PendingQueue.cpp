@@ -315,6 +315,15 @@ void PendingQueue::publish()
     Q_EMIT pendingTransactionsChanged(pendingTransactions());
 }
 
+void PendingQueue::setSending(const QString &pendingId, bool sending)
+{
+    if (sending)
+        m_inFlight.insert(pendingId);
+    else
+        m_inFlight.remove(pendingId);
+    Q_EMIT sendingChanged(pendingId, sending);
+}
+
 void PendingQueue::replaceEntry(int index, const QJsonObject &record)
 {
     Entry &e = m_entries[index];
@@ -671,11 +680,11 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                     summary.reason = *why;
                     break;
                 }
-                m_inFlight.insert(id);
+                setSending(id, true);
                 const InvoicePostResult result = co_await m_invoices->postInvoiceToAPI(*current);
                 if (!self)
                     co_return summary;
-                m_inFlight.remove(id);
+                setSending(id, false);
                 if (result.ok) {
                     ++summary.succeeded;
                     if (!settleOwnAccepted(id)) {
@@ -857,11 +866,11 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
     if (onAttempt)
         onAttempt(result.attempt);
 
-    m_inFlight.insert(id);
+    setSending(id, true);
     const InvoicePostResult posted = co_await m_invoices->postInvoiceToAPI(attempt);
     if (!self)
         co_return result;
-    m_inFlight.remove(id);
+    setSending(id, false);
 
     if (posted.ok) {
         result.recorded = settleOwnAccepted(id);

@@ -233,6 +233,9 @@ Q_SIGNALS:
     void entryChanged(int row, const QJsonObject &record);
     void entriesReset();
     void syncingChanged(bool syncing);
+    // A post of this queued sale went out (isInFlight), or settled; what came
+    // of it changes the entry after this says it settled.
+    void sendingChanged(const QString &pendingId, bool sending);
     // The store holds the list as it was at `version` (ok), or refused it.
     void storeWritten(quint64 version, bool ok);
 
@@ -256,6 +259,7 @@ private:
     int rowOf(int index) const;
     void publish();
     void replaceEntry(int index, const QJsonObject &record);
+    void setSending(const QString &pendingId, bool sending);
     // After an accepted post: drops the entry (never rolled back).
     void acceptById(const QString &pendingId);
     // Records that a queued sale was sent, before it leaves the queue.

@@ -106,6 +106,11 @@ Standing standing(const QJsonObject &record)
     return isFailed(record) ? Standing::Failed : Standing::Pending;
 }
 
+Standing standing(const QJsonObject &record, bool sending)
+{
+    return sending ? Standing::Sending : standing(record);
+}
+
 QString toCheckText(int count)
 {
     return QStringLiteral("%1 may already be on the server and %2 for a check")

@@ -57,9 +57,13 @@ qint64 printCount(const QJsonObject &record);
 
 // How the queue's screens count and mark a sale, each in one way: it may
 // already be on the server (a sync leaves it alone until the cashier has
-// checked), else failed (`state` "failed"), else pending.
-enum class Standing { Pending, Failed, ToCheck };
+// checked), else failed (`state` "failed"), else pending. A sale whose post
+// is under way is being sent (`sending`, PendingQueue::isInFlight): what its
+// record says of its last attempt no longer holds until the post settles,
+// and nothing may post it meanwhile.
+enum class Standing { Pending, Failed, ToCheck, Sending };
 Standing standing(const QJsonObject &record);
+Standing standing(const QJsonObject &record, bool sending);
 // "1 sale may already be on the server and waits for a check" (or "3 sales
 // ... wait ..."), as every screen that counts them says it.
 QString toCheckText(int count);

@@ -31,6 +31,13 @@ PendingTransactionListModel::PendingTransactionListModel(PendingQueue &queue, QO
         Q_EMIT dataChanged(i, i);
     });
     connect(&queue, &PendingQueue::entriesReset, this, &PendingTransactionListModel::reset);
+    connect(&queue, &PendingQueue::sendingChanged, this, [this](const QString &pendingId) {
+        for (int row = 0; row < m_records.size(); ++row)
+            if (PendingTransaction::pendingIdOf(m_records.at(row)) == pendingId) {
+                const QModelIndex i = index(row);
+                Q_EMIT dataChanged(i, i);
+            }
+    });
 }
 
 void PendingTransactionListModel::reset()
@@ -59,6 +66,8 @@ QVariant PendingTransactionListModel::data(const QModelIndex &index, int role) c
         return PendingTransaction::pendingIdOf(r);
     case IsFailedRole:
         return PendingTransaction::isFailed(r);
+    case SendingRole:
+        return isSending(index.row());
     default:
         return {};
     }
@@ -70,12 +79,26 @@ QHash<int, QByteArray> PendingTransactionListModel::roleNames() const
     names.insert(RecordRole, "record");
     names.insert(PendingIdRole, "pendingId");
     names.insert(IsFailedRole, "isFailed");
+    names.insert(SendingRole, "sending");
     return names;
+}
+
+bool PendingTransactionListModel::isSending(int row) const
+{
+    return m_queue && row >= 0 && row < m_records.size()
+        && m_queue->isInFlight(PendingTransaction::pendingIdOf(m_records.at(row)));
+}
+
+PendingTransaction::Standing PendingTransactionListModel::standing(int row) const
+{
+    return PendingTransaction::standing(m_records.value(row), isSending(row));
 }
 
 int PendingTransactionListModel::countOf(PendingTransaction::Standing standing) const
 {
-    return static_cast<int>(std::count_if(m_records.cbegin(), m_records.cend(), [standing](const QJsonObject &r) {
-        return PendingTransaction::standing(r) == standing;
-    }));
+    int n = 0;
+    for (int row = 0; row < m_records.size(); ++row)
+        if (this->standing(row) == standing)
+            ++n;
+    return n;
 }

@@ -20,6 +20,7 @@ public:
         RecordRole = Qt::UserRole + 1, // QJsonObject: the queued sale
         PendingIdRole,                 // QString
         IsFailedRole,                  // bool: state is exactly "failed"
+        SendingRole,                   // bool: a post of it is under way
     };
 
     explicit PendingTransactionListModel(PendingQueue &queue, QObject *parent = nullptr);
@@ -29,8 +30,12 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     QJsonObject record(int row) const { return m_records.value(row); }
+    bool isSending(int row) const;
+    // How the sale of the row stands, a post of it under way included.
+    PendingTransaction::Standing standing(int row) const;
     // The sales of each standing (PendingTransaction::standing): a sale that
-    // may already be on the server counts as one to check, not as failed.
+    // may already be on the server counts as one to check, not as failed,
+    // and one being sent as neither.
     int countOf(PendingTransaction::Standing standing) const;
 
 private:

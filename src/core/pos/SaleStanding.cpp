@@ -28,6 +28,11 @@ bool acceptedNotRecorded(const QJsonObject &sale)
     return sale.value(QLatin1String("error")).toString().contains(QLatin1String(PendingTransaction::kAcceptedNotRecorded));
 }
 
+QString refusedKey(const QString &id, const QJsonObject &sale)
+{
+    return keyOf("refused", id, SaleStanding::refusedQueuedText(sale) + QString::number(PendingTransaction::retryCount(sale)));
+}
+
 bool isInterrupted(const HeldTransaction &held)
 {
     return held.error == QLatin1String(HeldSales::kClosedDuringPost);
@@ -43,6 +48,7 @@ SaleStanding::SaleStanding(InternetProbe &probe, PendingQueue &queue, QObject *p
     connect(&probe.reachability(), &Reachability::changed, this, &StandingSource::changed);
     connect(&queue, &PendingQueue::pendingTransactionsChanged, this, &StandingSource::changed);
     connect(&queue, &PendingQueue::syncingChanged, this, &StandingSource::changed);
+    connect(&queue, &PendingQueue::sendingChanged, this, &StandingSource::changed);
 }
 
 void SaleStanding::setHeld(PosState *state, HeldSales *held)
@@ -82,6 +88,11 @@ QString SaleStanding::toCheckText(const QJsonObject &sale)
     return QStringLiteral("Sale for %1: it may already be on the server and waits for a check in Pending "
                           "Transactions.")
         .arg(SaleName::ofQueued(sale));
+}
+
+QString SaleStanding::sendingText(const QJsonObject &sale)
+{
+    return QStringLiteral("Sale for %1: it is being sent to the server now.").arg(SaleName::ofQueued(sale));
 }
 
 QString SaleStanding::refusedQueuedText(const QJsonObject &sale)
@@ -133,13 +144,25 @@ QList<StandingItem> SaleStanding::standingItems() const
 
     for (const QJsonObject &sale : queued) {
         const QString id = PendingTransaction::pendingIdOf(sale);
-        // Being posted: what comes of it is told once it settles.
-        if (m_queue->isInFlight(id))
+        const bool sending = m_queue->isInFlight(id);
+        // A sale that stood for a refusal or a check is being posted: its
+        // item says so in its place, and offers nothing that posts it, until
+        // what comes of it is known. One that stood for nothing stays untold.
+        if (sending && PendingTransaction::standing(sale) == PendingTransaction::Standing::Pending)
+            continue;
+        // Nor one whose refusal the cashier closed.
+        if (sending && PendingTransaction::standing(sale) == PendingTransaction::Standing::Failed
+            && m_closed.contains(refusedKey(id, sale)))
             continue;
         StandingItem item;
-        switch (PendingTransaction::standing(sale)) {
+        switch (PendingTransaction::standing(sale, sending)) {
         case PendingTransaction::Standing::Pending:
             continue;
+        case PendingTransaction::Standing::Sending:
+            item.text = sendingText(sale);
+            item.key = keyOf("sending", id, item.text);
+            item.tone = StandingItem::Tone::Calm;
+            break;
         case PendingTransaction::Standing::ToCheck:
             item.text = toCheckText(sale);
             item.key = keyOf("to-check", id, item.text);
@@ -153,7 +176,7 @@ QList<StandingItem> SaleStanding::standingItems() const
             break;
         case PendingTransaction::Standing::Failed:
             item.text = refusedQueuedText(sale);
-            item.key = keyOf("refused", id, item.text + QString::number(PendingTransaction::retryCount(sale)));
+            item.key = refusedKey(id, sale);
             item.tone = StandingItem::Tone::Failure;
             item.closable = true;
             if (m_actions.retryQueued) {

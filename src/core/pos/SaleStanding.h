@@ -28,7 +28,9 @@ class PosState;
 // - each held sale parked after a post: refused (with the server's reason),
 //   or perhaps recorded (its post got no answer, or the program closed
 //   during it).
-// A sale being posted is not told until its post settles. The refusals and
+// A sale told for a refusal or a check whose post is under way is told as
+// being sent, with nothing that posts it, until its post settles; one that
+// was told for nothing is not told while it is sent. The refusals and
 // the parked sales may be closed by the cashier; such an item comes back
 // only when what it tells changes.
 class SaleStanding final : public StandingSource
@@ -58,6 +60,7 @@ public:
     static QString offlineText(int queued);
     static QString toCheckText(const QJsonObject &sale);
     static QString refusedQueuedText(const QJsonObject &sale);
+    static QString sendingText(const QJsonObject &sale);
     // "Sale for <name>: <reason> It was kept in Held sales." (or that it is
     // kept only until the program closes, when it could not be saved).
     static QString parkedText(const HeldTransaction &sale, const QString &reason, bool saved);

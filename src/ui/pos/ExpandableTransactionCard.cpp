@@ -45,6 +45,10 @@ CardTone toneOf(PendingTransaction::Standing standing, const SaleColors &c)
     case PendingTransaction::Standing::ToCheck:
         return {QColor(Palette::amber600), QPen(QColor(Palette::amber300), 1.5), QColor(Palette::amber600),
                 QColor(Palette::amber800), QColor(Palette::amber800)};
+    case PendingTransaction::Standing::Sending:
+        // Nothing is known yet: calm, in the colours of work under way.
+        return {QColor(Palette::sky), QPen(QColor(Palette::blue300), 1.5), QColor(Palette::sky), QColor(Palette::sky700),
+                QColor(Palette::sky700)};
     case PendingTransaction::Standing::Pending:
         break;
     }
@@ -101,10 +105,24 @@ QString badgeText(PendingTransaction::Standing standing)
         return QStringLiteral("TO CHECK");
     case PendingTransaction::Standing::Failed:
         return QStringLiteral("FAILED");
+    case PendingTransaction::Standing::Sending:
+        return QStringLiteral("SENDING");
     case PendingTransaction::Standing::Pending:
         break;
     }
     return QStringLiteral("PENDING");
+}
+
+// A failed sale and one to check are offered a retry and say why; one being
+// sent offers nothing that posts it.
+bool offersRetry(PendingTransaction::Standing standing)
+{
+    return standing == PendingTransaction::Standing::Failed || standing == PendingTransaction::Standing::ToCheck;
+}
+
+bool isSending(const QModelIndex &index)
+{
+    return index.data(PendingTransactionListModel::SendingRole).toBool();
 }
 
 QColor withAlpha(QColor c, double alpha)
@@ -140,12 +158,13 @@ void ExpandableTransactionCard::setExpanded(const QJsonObject &record, bool expa
 }
 
 ExpandableTransactionCard::Layout ExpandableTransactionCard::layout(const QRect &itemRect, const QFont &font,
-                                                                   const QJsonObject &record) const
+                                                                   const QJsonObject &record, bool sending) const
 {
     Layout l;
-    const PendingTransaction::Standing standing = PendingTransaction::standing(record);
-    // Offered a retry: it failed, or it may be on the server (a sync leaves it alone).
-    const bool notPending = standing != PendingTransaction::Standing::Pending;
+    const PendingTransaction::Standing standing = PendingTransaction::standing(record, sending);
+    // Offered a retry: it failed, or it may be on the server (a sync leaves it
+    // alone). Not while a post of it is under way.
+    const bool notPending = offersRetry(standing);
     const bool hasAge = PendingTransaction::hasTimestamp(record);
     const int left = itemRect.left() + kMargin + kPadding;
     const int width = std::max(120, itemRect.width() - 2 * (kMargin + kPadding));
@@ -179,7 +198,9 @@ ExpandableTransactionCard::Layout ExpandableTransactionCard::layout(const QRect 
         l.retryChip = QRect(left, y, chipFm.horizontalAdvance(chip) + 20, kChip);
         chipLeft = l.retryChip.right() + 1 + kGap;
     }
-    if (PendingTransaction::mayBeRecorded(record)) {
+    if (standing == PendingTransaction::Standing::Sending) {
+        l.sendingChip = QRect(left, y, std::min(chipFm.horizontalAdvance(QString::fromLatin1(kBeingSent)) + 20, width), kChip);
+    } else if (PendingTransaction::mayBeRecorded(record)) {
         // Beside the retry chip where it fits whole, else on a row of its own.
         const int wanted = chipFm.horizontalAdvance(QString::fromLatin1(kMayBeRecorded)) + 20;
         if (chipLeft > left && chipLeft + wanted > right) {
@@ -192,7 +213,7 @@ ExpandableTransactionCard::Layout ExpandableTransactionCard::layout(const QRect 
     // bottom reads -1 wherever the card is), so it is never measured: a card
     // scrolled up past the list's top would otherwise lay its lower part out
     // from there, pushed down out of reach.
-    const QRect chips = l.retryChip.united(l.checkChip);
+    const QRect chips = l.retryChip.united(l.checkChip).united(l.sendingChip);
     if (!chips.isNull())
         y = chips.bottom() + 1 + kGap;
     l.strip = QRect(left, y, width, kStrip);
@@ -236,9 +257,9 @@ ExpandableTransactionCard::Layout ExpandableTransactionCard::layout(const QRect 
 }
 
 QRect ExpandableTransactionCard::buttonRect(const QRect &itemRect, const QFont &font, const QJsonObject &record,
-                                            Button button) const
+                                            Button button, bool sending) const
 {
-    const Layout l = layout(itemRect, font, record);
+    const Layout l = layout(itemRect, font, record, sending);
     return button == Button::Retry ? l.retryButton : l.deleteButton;
 }
 
@@ -250,7 +271,7 @@ QSize ExpandableTransactionCard::sizeHint(const QStyleOptionViewItem &option, co
         width = view->viewport()->width();
     if (width <= 0)
         width = 480;
-    const Layout l = layout(QRect(0, 0, width, 0), option.font, record);
+    const Layout l = layout(QRect(0, 0, width, 0), option.font, record, isSending(index));
     // No width of its own: the card takes the list's width, whatever it is
     // now (a scroll bar coming after a card opened makes it narrower).
     return {0, l.height};
@@ -259,9 +280,10 @@ QSize ExpandableTransactionCard::sizeHint(const QStyleOptionViewItem &option, co
 void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QJsonObject record = index.data(PendingTransactionListModel::RecordRole).toJsonObject();
-    const Layout l = layout(option.rect, option.font, record);
-    const PendingTransaction::Standing standing = PendingTransaction::standing(record);
-    const bool notPending = standing != PendingTransaction::Standing::Pending;
+    const bool sending = isSending(index);
+    const Layout l = layout(option.rect, option.font, record, sending);
+    const PendingTransaction::Standing standing = PendingTransaction::standing(record, sending);
+    const bool notPending = offersRetry(standing);
     const SaleColors &c = m_colors;
     const CardTone tone = toneOf(standing, c);
     const QFont font = option.font;
@@ -295,7 +317,9 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
         QPainterPath tile;
         tile.addRoundedRect(QRectF(l.tile), 10, 10);
         p->fillPath(tile, g);
-        if (notPending) {
+        if (standing == PendingTransaction::Standing::Sending) {
+            Icons::paint(*p, Icons::Glyph::Sync, QRectF(l.tile).adjusted(10, 10, -10, -10), Qt::white);
+        } else if (notPending) {
             p->setPen(Qt::white);
             p->setFont(bold(font, 4));
             p->drawText(l.tile, Qt::AlignCenter, QStringLiteral("!"));
@@ -367,6 +391,7 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
     drawChip(l.retryChip, kOrange, 0.14, QStringLiteral("Retry attempt %1").arg(PendingTransaction::retryCount(record)));
     // It may already be on the server.
     drawChip(l.checkChip, tone.words, 0.12, QString::fromLatin1(kMayBeRecorded));
+    drawChip(l.sendingChip, tone.words, 0.12, QString::fromLatin1(kBeingSent));
 
     // Summary strip.
     const QList<QJsonObject> lines = PendingTransaction::lines(record);
@@ -540,7 +565,7 @@ bool ExpandableTransactionCard::editorEvent(QEvent *event, QAbstractItemModel *m
     if (mouse->button() != Qt::LeftButton)
         return false;
     const QJsonObject record = index.data(PendingTransactionListModel::RecordRole).toJsonObject();
-    const Layout l = layout(option.rect, option.font, record);
+    const Layout l = layout(option.rect, option.font, record, isSending(index));
     const QPoint at = mouse->position().toPoint();
     if (l.tapArea.contains(at)) {
         setExpanded(record, !isExpanded(record));

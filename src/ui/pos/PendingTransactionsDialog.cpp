@@ -24,12 +24,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-
 // The list of cards: it asks for most of the window's height, but gives way
 // down to a card's header when the dialog is made smaller (a short window),
-// so that nothing below it is laid over the cards.
-class CardList : public QListView
+// so that nothing below it is laid over the cards. It also asks for the room
+// the note above the buttons leaves free, so that the dialog keeps its height
+// while the note comes and goes.
+class PendingTransactionsDialog::CardList : public QListView
 {
 public:
     CardList(int wantedHeight, QWidget *parent)
@@ -37,13 +37,23 @@ public:
         , m_wanted(wantedHeight)
     {
     }
-    QSize sizeHint() const override { return {QListView::sizeHint().width(), m_wanted}; }
+    void setSpare(int spare)
+    {
+        if (spare == m_spare)
+            return;
+        m_spare = spare;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {QListView::sizeHint().width(), m_wanted + m_spare}; }
     QSize minimumSizeHint() const override { return {QListView::minimumSizeHint().width(), kLeast}; }
 
 private:
     static constexpr int kLeast = 120;
     int m_wanted;
+    int m_spare = 0;
 };
+
+namespace {
 
 QString chipStyle(const QColor &color)
 {
@@ -119,7 +129,7 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
 
     // Body: the cards, or the empty state.
     const int windowHeight = context && context->window() ? LayerArea::of(context->window()).height() : 700;
-    m_list = new CardList(std::clamp(windowHeight * 6 / 10, 280, 560), card());
+    m_list = m_cardList = new CardList(std::clamp(windowHeight * 6 / 10, 280, 560), card());
     m_list->setObjectName(QStringLiteral("PendingList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_cards);
@@ -166,6 +176,17 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
         "QLabel { color: @amber800; background: @amber50; border: 1px solid @amber300; border-radius: 8px;"
         " padding: 8px 12px; }")));
     body()->addWidget(m_syncNote);
+    // The room its longest words take at the card's width: kept for it whether
+    // it shows or not (the list takes it while it does not).
+    {
+        const QMargins margins = body()->contentsMargins();
+        m_noteWidth = std::max(1, card()->width() - margins.left() - margins.right());
+        m_syncNote->ensurePolished();
+        m_syncNote->setText(QStringLiteral("Nothing to sync: %1. %2")
+                                .arg(PendingTransaction::toCheckText(888),
+                                     QStringLiteral("Open their cards to check the records or retry them.")));
+        m_noteRoom = m_syncNote->heightForWidth(m_noteWidth) + body()->spacing();
+    }
 
     // Footer: the sync button while there is something to sync, and Close.
     auto *footer = new QHBoxLayout;
@@ -183,6 +204,11 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
                                           " border: 1.5px solid %1; border-radius: 8px; }")
                                .arg(colors.hint.name()));
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    // Not offered when it would post nothing, but its room stays: Close does
+    // not move under the pointer when the queue changes.
+    QSizePolicy syncRoom = m_sync->sizePolicy();
+    syncRoom.setRetainSizeWhenHidden(true);
+    m_sync->setSizePolicy(syncRoom);
     footer->addWidget(m_sync, 1);
     footer->addWidget(m_close, 1);
     body()->addLayout(footer);
@@ -215,9 +241,10 @@ void PendingTransactionsDialog::refresh()
     // check, never as failed, so that the chips, the button and the run's
     // summary count each sale once and alike. The button counts the failed
     // sales a press posts, and is not offered when it would post none.
+    // A sale being sent is neither: nothing may post it again meanwhile.
     const int awaiting = m_model->countOf(PendingTransaction::Standing::ToCheck);
     const int failed = m_model->countOf(PendingTransaction::Standing::Failed);
-    const int toPost = total - awaiting;
+    const int toPost = failed + m_model->countOf(PendingTransaction::Standing::Pending);
     m_total->setText(QStringLiteral("%1 Total").arg(total));
     m_failed->setText(QStringLiteral("%1 Failed").arg(failed));
     m_failed->setVisible(total > 0);
@@ -238,6 +265,11 @@ void PendingTransactionsDialog::refresh()
         m_syncNote->setText(QStringLiteral("%1: a sync leaves %2 alone.")
                                 .arg(waiting, Counted::noun(awaiting, QStringLiteral("it"), QStringLiteral("them"))));
     m_syncNote->setVisible(awaiting > 0);
+    // The dialog keeps its height, and Close its place, as the note comes,
+    // changes and goes: the list takes what the note leaves.
+    const int noteTakes = awaiting > 0 ? m_syncNote->heightForWidth(m_noteWidth) + body()->spacing() : 0;
+    m_cardList->setSpare(std::max(0, m_noteRoom - noteTakes));
+    m_body->updateGeometry(); // it asks for its list's height even while the empty state shows
 }
 
 void PendingTransactionsDialog::onSync()

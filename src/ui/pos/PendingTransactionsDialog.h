@@ -64,6 +64,7 @@ public:
     static QCoro::Task<bool> confirmDelete(QWidget *context, QJsonObject record);
 
 private:
+    class CardList;
     void refresh();
     void onSync();
     void onRetry(const QJsonObject &record);
@@ -80,6 +81,9 @@ private:
     QPushButton *m_close = nullptr;
     QPushButton *m_headerClose = nullptr;
     QListView *m_list = nullptr;
+    CardList *m_cardList = nullptr;
+    int m_noteWidth = 1;
+    int m_noteRoom = 0; // the note's room at its longest, with the gap above it
     QWidget *m_empty = nullptr;
     QStackedWidget *m_body = nullptr;
     bool m_deleting = false;

@@ -196,6 +196,15 @@ StatusLine::StatusLine(StandingBoard &board, QWidget *parent)
     m_close = iconButton(Icons::Glyph::Close, QStringLiteral("Close this notice"), "StatusLineClose", this);
     row->addWidget(m_close, 0, Qt::AlignVCenter);
 
+    // Their room is kept while hidden: the action beside them, and they
+    // themselves, stay where they are as items come and go.
+    for (QWidget *kept : {static_cast<QWidget *>(m_previous), static_cast<QWidget *>(m_counter),
+                          static_cast<QWidget *>(m_next), static_cast<QWidget *>(m_close)}) {
+        QSizePolicy room = kept->sizePolicy();
+        room.setRetainSizeWhenHidden(true);
+        kept->setSizePolicy(room);
+    }
+
     connect(m_previous, &QToolButton::clicked, this, [this] { turn(-1); });
     connect(m_next, &QToolButton::clicked, this, [this] { turn(1); });
     connect(m_showAll, &QPushButton::clicked, this, &StatusLine::toggleAll);
@@ -254,29 +263,31 @@ QString StatusLine::counterText() const
 void StatusLine::reread()
 {
     m_items = m_board ? m_board->items() : QList<StandingItem>();
-    // Which one shows: a new one as it comes, else the one shown so far,
-    // else the one that took its place.
+    // The one shown stays shown, whatever comes, changes or goes beside it: a
+    // new or changed item is counted, never brought forward under the
+    // cashier's pointer. When the one shown goes (or changes what it tells),
+    // the one that took its place shows.
     int index = -1;
-    for (int i = static_cast<int>(m_items.size()) - 1; i >= 0 && index < 0; --i)
-        if (!m_seen.contains(m_items.at(i).key))
+    for (int i = 0; i < m_items.size() && index < 0; ++i)
+        if (m_items.at(i).key == m_shownKey)
             index = i;
-    for (const StandingItem &item : std::as_const(m_items))
-        m_seen.insert(item.key);
-    if (index < 0) {
-        for (int i = 0; i < m_items.size(); ++i)
-            if (m_items.at(i).key == m_shownKey)
-                index = i;
-    }
     if (index < 0 && !m_items.isEmpty())
         index = std::clamp(m_index, 0, static_cast<int>(m_items.size()) - 1);
     m_index = index;
     m_shownKey = index >= 0 ? m_items.at(index).key : QString();
     present();
     if (m_panel) {
-        if (m_items.isEmpty())
+        if (m_items.isEmpty()) {
             closePanel();
-        else
-            buildPanel();
+        } else {
+            // Built again once the change has run its course: a change may
+            // come while the window itself is being taken down (a source
+            // going with the page), and then nothing is built in it.
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_panel && !m_items.isEmpty())
+                    buildPanel();
+            }, Qt::QueuedConnection);
+        }
     }
 }
 
@@ -305,10 +316,11 @@ void StatusLine::present()
     m_text->setText(item.text);
     const int n = static_cast<int>(m_items.size());
     m_counter->setText(n > 1 ? QStringLiteral("%1 of %2").arg(m_index + 1).arg(n) : QString());
-    // While the cashier turns, the turning buttons stay where they are: the
-    // count is as wide as its widest, and a close button the item shown does
-    // not offer keeps its room.
-    const QString widest = QString(QString::number(n).size(), u'8');
+    // The turning buttons, the count and the close keep their room whether
+    // they show or not (StatusLine's constructor), and the count is as wide as
+    // two digits' count at least: nothing the cashier may be about to press
+    // moves when items come, change or go, or as the cashier turns.
+    const QString widest = QString(std::max<qsizetype>(2, QString::number(n).size()), u'8');
     m_counter->ensurePolished();
     m_counter->setFixedWidth(m_counter->fontMetrics().horizontalAdvance(QStringLiteral("%1 of %1").arg(widest)) + 4);
     m_counter->setVisible(n > 1);
@@ -316,9 +328,6 @@ void StatusLine::present()
     m_next->setVisible(n > 1);
     m_action->setVisible(any && item.action && !item.actionLabel.isEmpty());
     m_action->setText(item.actionLabel);
-    QSizePolicy closeRoom = m_close->sizePolicy();
-    closeRoom.setRetainSizeWhenHidden(n > 1);
-    m_close->setSizePolicy(closeRoom);
     m_close->setVisible(any && item.closable);
     // Shown while the text is cut, and while the panel is open (to close it).
     m_showAll->setVisible(any && (m_text->isCut() || m_panel));

@@ -18,7 +18,8 @@ class StandingText;
 // window's bottom edge, always there at the same height whether or not
 // anything stands, so that nothing on the page moves when a notice comes,
 // changes or goes, and lying over nothing. It shows one item at a time, in
-// up to two lines, with "‹ 1 of 3 ›" to turn to the others, the item's action
+// up to two lines, with "‹ 1 of 3 ›" to turn to the others (it stays on the
+// item shown while others come, change or go: they are counted), the item's action
 // and, where the cashier may, a button that closes it; a text too long for
 // its two lines is cut at its end and "Show all" opens a panel above the line
 // with every item whole. It reads the board afresh whenever the board says
@@ -69,7 +70,6 @@ private:
     QList<StandingItem> m_items;
     int m_index = -1;
     QString m_shownKey;
-    QSet<QString> m_seen; // keys read so far: a new one is shown when it comes
 
     QLabel *m_mark;
     StandingText *m_text;
