@@ -205,6 +205,8 @@ private Q_SLOTS:
     void nothingMovesWhileWhatStandsComesAndGoes();
     void withEverythingStandingEveryControlIsInReach_data();
     void withEverythingStandingEveryControlIsInReach();
+    void theLineHoldsStillWhileSalesTurnToCheck_data();
+    void theLineHoldsStillWhileSalesTurnToCheck();
     void aSalesNoticeFollowsItsSale_data();
     void aSalesNoticeFollowsItsSale();
     void nothingThatDidNotFailIsToldAsAFailure();
@@ -343,6 +345,67 @@ void TestStandingOnTheTill::withEverythingStandingEveryControlIsInReach()
             whole << l->text();
         QCOMPARE(whole, till.standing());
     }
+}
+
+void TestStandingOnTheTill::theLineHoldsStillWhileSalesTurnToCheck_data()
+{
+    addDisplayRows();
+}
+
+// The line shows a sale to check with its "Open", two refused sales beside
+// it; the pointer rests on "Open", "‹" and "›" while the automatic sync sends
+// the refused ones and their answers are lost, a write that may have been
+// recorded comes, and a sale leaves: the line stays on its sale, and the
+// same button lies under each point, for the same item.
+void TestStandingOnTheTill::theLineHoldsStillWhileSalesTurnToCheck()
+{
+    QFETCH(QSize, display);
+    Till till(display);
+    QVERIFY(till.settled());
+    QVERIFY(till.come(Kind::ToCheck));
+    QVERIFY(till.come(Kind::Refused));
+    QVERIFY(till.come(Kind::Refused));
+    QTRY_COMPARE(till.line->count(), 3);
+    QCoreApplication::processEvents();
+    for (int turns = 0; turns < 3 && till.line->actionButton()->text() != QLatin1String("Open"); ++turns)
+        QTest::mouseClick(till.line->previousButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QString shown = till.line->shownText();
+    QVERIFY2(shown.contains(QStringLiteral("waits for a check")), qPrintable(shown));
+    QCOMPARE(till.line->counterText(), QStringLiteral("1 of 3"));
+    // Which item it is (the sales read alike: the same customer, total and minute).
+    const auto shownKey = [&till] { return till.notifier.standing().items().value(till.line->shownIndex()).key; };
+    const QString key = shownKey();
+    QCOMPARE(till.line->actionButton()->text(), QStringLiteral("Open"));
+    const QList<QPoint> points{inWindow(till.line->actionButton(), &till.window).center(),
+                               inWindow(till.line->previousButton(), &till.window).center(),
+                               inWindow(till.line->nextButton(), &till.window).center()};
+    const QList<QWidget *> buttons{till.line->actionButton(), till.line->previousButton(), till.line->nextButton()};
+    QCOMPARE(under(&till.window, points), buttons);
+    const auto holdsStill = [&](const char *step) {
+        QCoreApplication::processEvents();
+        QVERIFY2(till.line->shownText() == shown && shownKey() == key, step);
+        QVERIFY2(under(&till.window, points) == buttons, step);
+    };
+
+    const FakeHandler book = till.server.route("POST", SaleTest::function());
+    till.server.onMethod("POST", SaleTest::function(), [book](const FakeRequest &req) {
+        (void)book(req);
+        return FakeResponse::drop();
+    });
+    QCoro::waitFor(till.screen->sales()->syncPendingTransactions());
+    QTRY_COMPARE(till.server.requestsTo(SaleTest::function()).size(), 2);
+    for (const QJsonObject &r : till.pendingQueue->records())
+        QCOMPARE(PendingTransaction::standing(r), PendingTransaction::Standing::ToCheck);
+    QCOMPARE(till.line->count(), 3);
+    holdsStill("turned to check");
+    QVERIFY(till.come(Kind::Unsure));
+    QTRY_COMPARE(till.line->count(), 4);
+    holdsStill("a write came");
+    QVERIFY(QCoro::waitFor(till.pendingQueue->removePendingTransaction(
+        PendingTransaction::pendingIdOf(till.pendingQueue->records().constLast()))));
+    QTRY_COMPARE(till.line->count(), 3);
+    holdsStill("a sale left");
 }
 
 void TestStandingOnTheTill::aSalesNoticeFollowsItsSale_data()
