@@ -753,7 +753,13 @@ void TestPendingTransactionsDialog::aSaleBeingSentSaysSoAndOffersNoRetry()
     QTRY_COMPARE(s.env.server.requestsTo(function()).size(), 1);
     QCoreApplication::processEvents();
     QVERIFY(s.env.queue->isInFlight(id));
-    d->list()->doItemsLayout();
+    // The card is laid out at its new height (it no longer gives the old reason).
+    const auto laidOut = [d] {
+        const QModelIndex index = d->list()->model()->index(0, 0);
+        return d->list()->visualRect(index).height()
+            == d->cards()->sizeHint(cardOption(d->list(), index), index).height();
+    };
+    QTRY_VERIFY(laidOut());
     const QString sending = cardText(d->list(), 0);
     QVERIFY2(sending.contains(QStringLiteral("SENDING")) && sending.contains(QString::fromLatin1(ExpandableTransactionCard::kBeingSent)),
              qPrintable(sending));
@@ -771,6 +777,7 @@ void TestPendingTransactionsDialog::aSaleBeingSentSaysSoAndOffersNoRetry()
     answer.open();
     QVERIFY(QTest::qWaitFor([&] { return run.isReady(); }, 15000));
     QCOMPARE(QCoro::waitFor(std::move(run)).awaitingCheck, 1);
+    QTRY_VERIFY(laidOut());
     const QString toCheck = cardText(d->list(), 0);
     QVERIFY2(toCheck.contains(QStringLiteral("TO CHECK")) && !toCheck.contains(QStringLiteral("SENDING")), qPrintable(toCheck));
     about = s.standingAbout(named);
