@@ -545,24 +545,36 @@ void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess_data()
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<QString>("told");
     QTest::addColumn<bool>("booked"); // the shop's own route took the save before the page came back
+    QTest::addColumn<bool>("readBack"); // the read that follows is answered
     const QByteArray nginx504 = "<html>\r\n<head><title>504 Gateway Time-out</title></head>\r\n<body>\r\n<center><h1>504 "
                                 "Gateway Time-out</h1></center>\r\n<hr><center>nginx/1.22.1</center>\r\n</body>\r\n</html>\r\n";
-    QTest::newRow("gateway's 504") << 504 << nginx504 << "Failed to update: The server's gateway answered 504 Gateway Time-out." << true;
-    QTest::newRow("200 with a page") << 200 << QByteArray("<html><body><h1>Welcome</h1></body></html>")
-                                     << "Failed to update: The server's answer could not be read." << true;
+    const QByteArray hotspot = "<html><body><h1>Welcome</h1></body></html>";
+    const QString readNow = QStringLiteral(" The change may have been saved: the settings were read back from the server, "
+                                           "open them to see what it holds.");
+    const QString check = QStringLiteral(" The change may have been saved: check the company settings before saving again.");
+    const QString gateway = QStringLiteral("Company settings: The server's gateway answered 504 Gateway Time-out.");
+    const QString unread = QStringLiteral("Company settings: The server's answer could not be read.");
+    QTest::newRow("gateway's 504") << 504 << nginx504 << gateway + readNow << true << true;
+    QTest::newRow("gateway's 504, not taken") << 504 << nginx504 << gateway + readNow << false << true;
+    QTest::newRow("gateway's 504, read-back fails") << 504 << nginx504 << gateway + check << true << false;
+    QTest::newRow("200 with a page") << 200 << hotspot << unread + readNow << true << true;
+    QTest::newRow("200 with a page, read-back fails") << 200 << hotspot << unread + check << true << false;
     QTest::newRow("404 page") << 404 << QByteArray("<html><body><h1>404 Not Found</h1></body></html>")
-                              << "Failed to update: Exception: Server error: 404" << false;
+                              << "Failed to update: Exception: Server error: 404" << false << true;
 }
 
-// A page in place of the server's answer says nothing was saved as far as
-// anyone can tell: nothing is shown as a success, no markup is shown, and
-// nothing is read back or stored.
+// A page in place of the server's answer says neither saved nor refused: it
+// is told once, standing until closed, that the change may have been saved,
+// never as a success or a failure, and without markup; the record is read
+// back (a read is safe) and what the server holds is stored. A page with a
+// refusal's status (404) is a failure, and nothing is read back or stored.
 void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, page);
     QFETCH(QString, told);
     QFETCH(bool, booked);
+    QFETCH(bool, readBack);
     CompanySettingsForm form = loadForm();
     form.slogan = QStringLiteral("Changed");
     const QString sloganBefore = m_env->backend->state<SampleCompanyState>().record.value("slogan").toString();
@@ -573,22 +585,45 @@ void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess()
             (void)shop(req);
         return FakeResponse::raw(page, "text/html", status);
     });
+    if (!readBack)
+        m_env->server.onMethod("GET", kFunction, [](const FakeRequest &) { return FakeResponse::drop(); });
     const QJsonObject before = QCoro::waitFor(m_env->database.loadCompanyInfo());
     m_env->notifier.clear();
+    const qsizetype calls = m_env->server.requestsTo(kFunction).size();
     const CompanySettings::SaveResult r =
         QCoro::waitFor(CompanySettings::updateCompanyInfo(endpoint(), form.saveBody(), saveContext()));
-    QCOMPARE(r.status, CompanySettings::SaveResult::Status::Failed);
-    QCOMPARE(m_env->notifier.lastMessage(), told);
-    for (const RecordingNotifier::Shown &s : m_env->notifier.shown()) {
-        QVERIFY2(s.options.isError, qPrintable(s.message));
+    // The save once, then (unless refused) the read-back: never a second save.
+    const QList<FakeRequest> made = m_env->server.requestsTo(kFunction).mid(calls);
+    QCOMPARE(made.first().method, QByteArray("POST"));
+    const auto posts = std::count_if(made.begin(), made.end(), [](const FakeRequest &q) { return q.method == "POST"; });
+    QCOMPARE(posts, 1);
+    QCOMPARE(made.size() > 1, status != 404);
+    for (const RecordingNotifier::Shown &s : m_env->notifier.shown())
         QVERIFY2(!s.message.contains(u'<') && !s.message.contains(QLatin1String("html"), Qt::CaseInsensitive),
                  qPrintable(s.message));
-    }
-    QCOMPARE(m_env->server.lastRequestTo(kFunction).method, QByteArray("POST"));
-    QCOMPARE(QCoro::waitFor(m_env->database.loadCompanyInfo()), before);
     // What the shop's route did with it stands as it did.
-    QCOMPARE(m_env->backend->state<SampleCompanyState>().record.value("slogan").toString(),
-             booked ? QStringLiteral("Changed") : sloganBefore);
+    const QString slogan = m_env->backend->state<SampleCompanyState>().record.value("slogan").toString();
+    QCOMPARE(slogan, booked ? QStringLiteral("Changed") : sloganBefore);
+    if (status == 404) {
+        QCOMPARE(r.status, CompanySettings::SaveResult::Status::Failed);
+        QCOMPARE(m_env->notifier.lastMessage(), told);
+        for (const RecordingNotifier::Shown &s : m_env->notifier.shown())
+            QVERIFY2(s.options.isError, qPrintable(s.message));
+        QCOMPARE(QCoro::waitFor(m_env->database.loadCompanyInfo()), before);
+        return;
+    }
+    // Told once, standing, in words: neither a success nor a failure.
+    QVERIFY2(m_env->notifier.shown().isEmpty(), qPrintable(m_env->notifier.messages().join(u'|')));
+    QCOMPARE(m_env->notifier.stood(), QStringList{told});
+    QCOMPARE(r.status, readBack ? CompanySettings::SaveResult::Status::MayBeSaved
+                                : CompanySettings::SaveResult::Status::MayBeSavedUnread);
+    QCOMPARE(r.stored(), readBack);
+    // What the server holds is what the till keeps, once it could be read.
+    const QJsonObject kept = QCoro::waitFor(m_env->database.loadCompanyInfo());
+    if (readBack)
+        QCOMPARE(kept.value("slogan").toString(), slogan);
+    else
+        QCOMPARE(kept, before);
 }
 
 void TestCompanySettings::readBackFailureStoresNothing()

@@ -229,12 +229,20 @@ void TestCustomerStatementService::paymentReplies_data()
     QTest::addColumn<QString>("replyMessage");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("error");
-    QTest::newRow("lower-case success") << 0 << "success" << "" << false << "The server did not confirm the payment";
+    QTest::addColumn<bool>("mayBeRecorded");
+    // A status that says neither yes nor no, garbled on the way or another
+    // word for success: the server may have booked it.
+    const QString neither = QStringLiteral("The server's answer said neither yes nor no. The payment "
+                                           "may have been recorded: check the customer's statement before retrying.");
+    QTest::newRow("lower-case success") << 0 << "success" << "" << false << neither << true;
+    QTest::newRow("garbled status") << 0 << QStringLiteral("Succ\uFFFDss") << "" << false << neither << true;
+    QTest::newRow("empty status") << 0 << "" << "" << false << neither << true;
     QTest::newRow("refused with the server's words")
         << 0 << "Failed" << "<p>Customer <b>Okello Traders</b> is frozen &amp; cannot pay</p>" << false
-        << "Customer Okello Traders is frozen & cannot pay";
+        << "Customer Okello Traders is frozen & cannot pay" << false;
+    QTest::newRow("refused without words") << 0 << "Error" << "" << false << "The server did not confirm the payment" << false;
     QTest::newRow("417") << 417 << "Success" << "" << false
-                         << "Exception: Failed to process payment: Payment could not be booked";
+                         << "Exception: Failed to process payment: Payment could not be booked" << false;
 }
 
 void TestCustomerStatementService::paymentReplies()
@@ -244,6 +252,7 @@ void TestCustomerStatementService::paymentReplies()
     QFETCH(QString, replyMessage);
     QFETCH(bool, accepted);
     QFETCH(QString, error);
+    QFETCH(bool, mayBeRecorded);
     sampleCustomers(*m_env->backend).add(QStringLiteral("Okello Traders"), 9000.0);
     sampleStatement(*m_env->backend).failStatus = status;
     sampleStatement(*m_env->backend).replyStatus = replyStatus;
@@ -252,7 +261,7 @@ void TestCustomerStatementService::paymentReplies()
         m_service->postPayment(QStringLiteral("Cash"), 10, QStringLiteral("Okello Traders"), QStringLiteral("r")));
     QCOMPARE(post.accepted, accepted);
     QCOMPARE(post.error.value_or(QString()), error);
-    QVERIFY(!post.mayBeRecorded);
+    QCOMPARE(post.mayBeRecorded, mayBeRecorded);
 }
 
 void TestCustomerStatementService::paymentWithoutAnswerMayBeRecorded()

@@ -166,13 +166,20 @@ void TestExcessCashPost::answers_data()
         << "Excess cash posted successfully!\nJV: N/A\nAmount: UGX 50";
     QTest::newRow("refused, a number in place of the text")
         << 200 << QByteArray(R"({"message": {"success": false, "message": -1}})") << false << "Failed to post excess cash";
-    QTest::newRow("success as text") << 200 << QByteArray(R"({"message": {"success": "true", "journal_entry": "JV-1"}})")
-                                     << false << "Failed to post excess cash";
     QTest::newRow("refused with text") << 200 << QByteArray(R"({"message": {"success": false, "message": "Closed period"}})")
                                        << false << "Closed period";
-    QTest::newRow("message is text") << 200 << QByteArray(R"({"message": "done"})") << false
-                                     << "Failed to post excess cash";
-    QTest::newRow("no message") << 200 << QByteArray(R"({"data": 1})") << false << "Failed to post excess cash";
+    // The server's own answer that says neither yes nor no (its success
+    // member garbled on the way, of another kind, or missing): the entry may
+    // have been booked.
+    const QString neither = QStringLiteral("The server's answer said neither yes nor no. The "
+                                           "excess cash may have been recorded: check the excess-cash entries before retrying.");
+    QTest::newRow("success as text") << 200 << QByteArray(R"({"message": {"success": "true", "journal_entry": "JV-1"}})")
+                                     << false << neither;
+    QTest::newRow("success garbled") << 200 << QByteArray(R"({"message": {"success": "tr\ufffde", "journal_entry": "JV-1"}})")
+                                     << false << neither;
+    QTest::newRow("success missing") << 200 << QByteArray(R"({"message": {"journal_entry": "JV-1"}})") << false << neither;
+    QTest::newRow("message is text") << 200 << QByteArray(R"({"message": "done"})") << false << neither;
+    QTest::newRow("no message") << 200 << QByteArray(R"({"data": 1})") << false << neither;
     QTest::newRow("server error, body unread") << 500 << QByteArray(R"({"message": {"success": true}})") << false
                                                << "Server error: 500";
     // Answered, but not readably: the entry may have been booked.
@@ -192,6 +199,7 @@ void TestExcessCashPost::answers()
     });
     const ExcessCashPost::Outcome outcome = post(50, QDate(2026, 1, 15));
     QCOMPARE(outcome.posted(), posted);
+    QCOMPARE(outcome.mayBeRecorded(), text.contains(QLatin1String("may have been recorded")));
     QCOMPARE(outcome.notificationText(), text);
     QCOMPARE(outcome.notificationMs(), posted ? 5000 : 4000);
 }

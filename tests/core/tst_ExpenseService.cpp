@@ -130,11 +130,15 @@ void TestExpenseService::postReplies_data()
                                        << int(K::Refused) << "ValidationError: closed period";
     QTest::newRow("403 nothing") << 403 << QByteArray(R"({"x":1})") << int(K::Refused) << "Unknown error occurred";
     QTest::newRow("500 not JSON") << 500 << QByteArray("Internal error") << int(K::Failed) << "";
-    // 200 is a posted claim whatever the body: reading it as a failure would
-    // invite posting the claim twice.
-    QTest::newRow("200 not JSON") << 200 << QByteArray("<html>") << int(K::Posted) << "N/A";
-    QTest::newRow("200 empty body") << 200 << QByteArray() << int(K::Posted) << "N/A";
-    QTest::newRow("200 JSON list") << 200 << QByteArray("[1]") << int(K::Posted) << "N/A";
+    // 200 with the server's own object is a posted claim whatever it holds:
+    // reading it as a failure would invite posting the claim twice. Without
+    // it (a hotspot's page, nothing, JSON of another shape) the claim may
+    // have been recorded, and is neither posted nor refused.
+    const QString unread = QStringLiteral("The server's answer could not be read. The claim may have been recorded: "
+                                          "check the posted expenses before retrying.");
+    QTest::newRow("200 not JSON") << 200 << QByteArray("<html>") << int(K::Failed) << unread;
+    QTest::newRow("200 empty body") << 200 << QByteArray() << int(K::Failed) << unread;
+    QTest::newRow("200 JSON list") << 200 << QByteArray("[1]") << int(K::Failed) << unread;
     QTest::newRow("200 number in place of the name") << 200 << QByteArray(R"({"message":{"name":-1}})") << int(K::Posted)
                                                      << "N/A";
 }
@@ -150,6 +154,8 @@ void TestExpenseService::postReplies()
     const QList<ExpenseItem> items{{QStringLiteral("Lunch"), 10, QStringLiteral("x")}};
     const auto r = QCoro::waitFor(m_service->postExpenses(items, QStringLiteral("2026-01-15"), QStringLiteral("EXP-1")));
     QCOMPARE(int(r.kind), kind);
+    if (status == 200 || kind != int(ExpenseService::PostResult::Kind::Failed))
+        QCOMPARE(r.mayBeRecorded(), status == 200 && kind == int(ExpenseService::PostResult::Kind::Failed));
     if (r.posted())
         QCOMPARE(r.expenseNumber, text);
     else if (!text.isEmpty())

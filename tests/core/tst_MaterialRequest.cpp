@@ -516,9 +516,17 @@ void TestMaterialRequest::actionOutcomes_data()
                                          : QStringLiteral("Exception: Failed to stop request");
         const char *tag = approve ? "approve" : "stop";
         QTest::addRow("%s success", tag) << approve << 200 << QByteArray(R"({"message":{"status":"success"}})") << true << QString();
-        QTest::addRow("%s capital Success", tag) << approve << 200 << QByteArray(R"({"message":{"status":"Success"}})") << false << fallback;
         QTest::addRow("%s refusal", tag) << approve << 200 << QByteArray(R"({"message":{"status":"error","message":"Not allowed"}})") << false << "Exception: Not allowed";
-        QTest::addRow("%s no message", tag) << approve << 200 << QByteArray(R"({})") << false << fallback;
+        QTest::addRow("%s failed without words", tag) << approve << 200 << QByteArray(R"({"message":{"status":"Failed"}})") << false << fallback;
+        // Neither yes nor no (another word, a status garbled on the way or
+        // missing): it may have been done, and it is not offered again.
+        const QString what = approve ? QStringLiteral("approval") : QStringLiteral("stop");
+        const QString neither = QStringLiteral("The server's answer said neither yes nor no. The %1 may "
+                                               "have been recorded: check the material requests before retrying.").arg(what);
+        QTest::addRow("%s capital Success", tag) << approve << 200 << QByteArray(R"({"message":{"status":"Success"}})") << false << neither;
+        QTest::addRow("%s garbled status", tag) << approve << 200 << QByteArray(R"({"message":{"status":"succ\ufffdss"}})") << false << neither;
+        QTest::addRow("%s no status", tag) << approve << 200 << QByteArray(R"({"message":{"message":"done"}})") << false << neither;
+        QTest::addRow("%s no message", tag) << approve << 200 << QByteArray(R"({})") << false << neither;
         QTest::addRow("%s status 417", tag) << approve << 417 << QByteArray(R"({"message":{"status":"success"}})") << false << fallback;
         QTest::addRow("%s message a list", tag) << approve << 200 << QByteArray(R"({"message":[]})") << false << QString();
     }
@@ -546,6 +554,7 @@ void TestMaterialRequest::actionOutcomes()
         QVERIFY(!got.errorText.isEmpty());
     if (!text.isEmpty())
         QCOMPARE(got.errorText, text);
+    QCOMPARE(got.mayBeRecorded, text.contains(QLatin1String("may have been recorded")));
     const FakeRequest req = s.server.requestsTo(function).at(0);
     QCOMPARE(req.header("authorization"), QByteArray("token key-A1:secret-B2"));
     QCOMPARE(req.json().value(QStringLiteral("material_request_name")).toString(), QStringLiteral("MR-1"));

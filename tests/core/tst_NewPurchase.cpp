@@ -216,13 +216,22 @@ void TestNewPurchase::answers_data()
     QTest::newRow("exc at top") << 200 << QByteArray(R"({"message": "success", "exc": "Traceback"})") << none << false << "Traceback";
     QTest::newRow("failed text") << 200 << QByteArray(R"({"message": "Successfully failed"})") << none << false << "Successfully failed";
     QTest::newRow("invalid text") << 200 << QByteArray(R"({"message": "Invalid supplier"})") << none << false << "Invalid supplier";
-    QTest::newRow("other text") << 200 << QByteArray(R"({"message": "Pending approval"})") << none << false << "Pending approval";
-    QTest::newRow("no message") << 200 << QByteArray(R"({"data": 1})") << none << false << "Unknown error occurred";
+    // The server's own answer that says neither yes nor no (a status garbled
+    // on the way or missing, another word): it may have made the invoice.
+    const QString neither = QStringLiteral("The server's answer said neither yes nor no. The purchase "
+                                           "may have been recorded: check the purchase invoices before retrying.");
+    QTest::newRow("other text") << 200 << QByteArray(R"({"message": "Pending approval"})") << none << false << neither;
+    QTest::newRow("no message") << 200 << QByteArray(R"({"data": 1})") << none << false << neither;
+    QTest::newRow("garbled status") << 200 << QByteArray(R"({"message": {"status": "succ\ufffdss", "purchase_invoice": "P-1"}})")
+                                    << none << false << neither;
+    QTest::newRow("no status") << 200 << QByteArray(R"({"message": {"purchase_invoice": "P-1"}})") << none << false << neither;
     QTest::newRow("status 417") << 417 << QByteArray(R"({"exc_type": "ValidationError"})") << int(ApiError::HttpStatus) << false
                                 << "Failed to create purchase order";
     QTest::newRow("timed out") << 0 << QByteArray() << int(ApiError::Timeout) << false
                                << "The server did not answer in time. The purchase may have been recorded: check the purchase invoices before retrying.";
-    QTest::newRow("not an object") << 200 << QByteArray("[1]") << none << false << "Error: the answer is not a JSON object";
+    QTest::newRow("not an object") << 200 << QByteArray("[1]") << none << false
+                                   << "The server's answer could not be read. The purchase may have been recorded: check "
+                                      "the purchase invoices before retrying.";
 }
 
 void TestNewPurchase::answers()
@@ -235,6 +244,7 @@ void TestNewPurchase::answers()
     const NewPurchase::PostResult r = NewPurchase::readReply(answer(status, body, ApiError(error)));
     QCOMPARE(r.ok, ok);
     QCOMPARE(r.message, message);
+    QCOMPARE(r.mayBeRecorded, message.contains(QLatin1String("may have been recorded")));
 }
 
 void TestNewPurchase::reRatingByUnit()

@@ -423,9 +423,22 @@ void TestReceivePayment::createCustomerFailures()
     QVERIFY(!m_service->isCreatingCustomer());
     QCOMPARE(m_env->server.requestsTo(QStringLiteral("customer.get_customer_details")).size(), lists + 1);
     m_notifier.clear();
-    // A body that is not JSON still counts as created: only the status is read.
+    // Status 200 with a page in place of the server's answer (a hotspot's
+    // sign-in page) says nothing of what the server did: the customer may
+    // exist, and nothing says it was created.
     m_env->server.onMethod("POST", "customer.create_customer", [](const FakeRequest &) {
-        return FakeResponse::raw("created", "text/plain");
+        return FakeResponse::raw("<html><body>Sign in to the shop's wifi</body></html>", "text/html");
+    });
+    QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Ann"), QStringLiteral("1"), QString())),
+             ReceivePaymentService::CreateOutcome::Unsure);
+    QVERIFY2(m_notifier.shown().isEmpty(), qPrintable(m_notifier.messages().join(u'|')));
+    QCOMPARE(m_notifier.stood(), QStringList{QStringLiteral("New customer Ann: The server's answer could not be read. The "
+                                                            "customer may have been recorded: check the customer list "
+                                                            "before retrying.")});
+    forgetWhatWasTold();
+    // The server's own object with status 200 made it, whatever it says.
+    m_env->server.onMethod("POST", "customer.create_customer", [](const FakeRequest &) {
+        return FakeResponse::raw(R"({"message":{}})", "application/json");
     });
     QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Ann"), QStringLiteral("1"), QString())),
              ReceivePaymentService::CreateOutcome::Created);
@@ -437,16 +450,19 @@ void TestReceivePayment::paymentAnswers_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<bool>("recorded");
-    const QByteArray lower = R"({"message":{"status":"success","message":"ok"}})";
     QTest::newRow("server text") << 200 << QByteArray(R"({"message":{"status":"Success","message":"Payment PE-1 done"}})")
                                  << "Payment PE-1 done" << true;
     QTest::newRow("default text") << 200 << QByteArray(R"({"message":{"status":"Success"}})")
                                   << "Payment processed successfully!" << true;
     QTest::newRow("201 counts") << 201 << QByteArray(R"({"message":{"status":"Success","message":"made"}})") << "made" << true;
-    QTest::newRow("lower-case success") << 200 << lower
-                                        << "Error processing payment: Exception: Unexpected response format: the server "
-                                           "did not confirm the payment."
-                                        << false;
+    // The server's own no, in its answer's status.
+    QTest::newRow("status failed") << 200 << QByteArray(R"({"message":{"status":"Failed","message":"<b>Party</b> is on hold"}})")
+                                   << "Error processing payment: Exception: Failed to process payment: Party is on hold"
+                                   << false;
+    QTest::newRow("status error without words") << 200 << QByteArray(R"({"message":{"status":"error"}})")
+                                                << "Error processing payment: Exception: Failed to process payment: the "
+                                                   "server did not confirm the payment."
+                                                << false;
     // The server's reason, never its body.
     QTest::newRow("refused") << 417 << QByteArray(R"({"exception":"No party"})")
                              << "Error processing payment: Exception: Failed to process payment: No party" << false;
@@ -489,9 +505,19 @@ void TestReceivePayment::timeoutsAndLostAnswers()
     // The connection drops after the payment went out, or what comes back
     // cannot be read: the server may have booked it. Told once, naming the
     // payment, until it is closed; the form lets go of it.
+    // So is the server's own answer that says neither yes nor no: its status
+    // garbled on the way, missing, or another word for success.
+    const QString neither = QStringLiteral("The server's answer said neither yes nor no.");
     const QList<QPair<FakeResponse, QString>> losses{
         {FakeResponse::drop(), QStringLiteral("The connection was lost before the server answered.")},
         {FakeResponse::raw("<html>", "text/html"), QStringLiteral("The server's answer could not be read.")},
+        {FakeResponse::raw(R"({"message":{"status":"Succ\ufffdss","payment_entry":"ACC-PAY-2026-00162"}})",
+                           "application/json"),
+         neither},
+        {FakeResponse::raw(R"({"message":{"payment_entry":"ACC-PAY-2026-00162"}})", "application/json"), neither},
+        {FakeResponse::raw(R"({"message":{"status":null}})", "application/json"), neither},
+        {FakeResponse::raw(R"({"message":{"status":"success"}})", "application/json"), neither},
+        {FakeResponse::raw(R"({"data":{"status":"Success"}})", "application/json"), neither},
     };
     for (const auto &[loss, cause] : losses) {
         forgetWhatWasTold();

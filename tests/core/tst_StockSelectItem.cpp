@@ -387,12 +387,19 @@ void TestStockSelectItem::requestAnswer_data()
     const int none = int(ApiError::None);
     QTest::newRow("success") << 200 << QByteArray(R"({"message":{"status":"success","name":"MR-1"}})") << none << true
                              << "Material Request created successfully!";
-    QTest::newRow("Success is a failure") << 200 << QByteArray(R"({"message":{"status":"Success","message":"no"}})") << none
-                                          << false << "Exception: no";
+    QTest::newRow("refused with words") << 200 << QByteArray(R"({"message":{"status":"Failed","message":"no"}})") << none
+                                        << false << "Exception: no";
     QTest::newRow("no message text") << 200 << QByteArray(R"({"message":{"status":"error"}})") << none << false
                                      << "Exception: Failed to create request";
-    QTest::newRow("no message object") << 200 << QByteArray(R"({"ok":1})") << none << false
-                                       << "Exception: Failed to create request";
+    // The server's own answer that says neither yes nor no (another word, its
+    // status garbled on the way or missing): the request may have been made.
+    const QString neither = QStringLiteral("The request may have been recorded already: check the material requests "
+                                           "before sending it again. The server's answer said neither yes nor no.");
+    QTest::newRow("Success is neither") << 200 << QByteArray(R"({"message":{"status":"Success","message":"no"}})") << none
+                                        << false << neither;
+    QTest::newRow("status garbled") << 200 << QByteArray(R"({"message":{"status":"suc\ufffdess","name":"MR-1"}})") << none
+                                    << false << neither;
+    QTest::newRow("no message object") << 200 << QByteArray(R"({"ok":1})") << none << false << neither;
     QTest::newRow("a number in place of the text") << 200 << QByteArray(R"({"message":{"status":"error","message":-1}})")
                                                    << none << false << "Exception: Failed to create request";
     QTest::newRow("500 with the server's own error") << 500 << QByteArray(R"({"exc_type":"ValidationError"})") << none
@@ -421,6 +428,7 @@ void TestStockSelectItem::requestAnswer()
     QCOMPARE(out.ok, ok);
     QCOMPARE(out.text, text);
     QCOMPARE(out.durationMs, ok ? 3000 : 4000);
+    QCOMPARE(out.mayBeRecorded, text.contains(QLatin1String("may have been recorded")));
 }
 
 void TestStockSelectItem::transferWarehouses()
@@ -481,8 +489,18 @@ void TestStockSelectItem::transferAnswer_data()
     QTest::newRow("refused, error detail") << 200
                                            << QByteArray(R"({"message":{"status":"error","error_detail":"Qty short"}})")
                                            << none << false << "Failed to create transfer\nQty short" << 8000;
-    QTest::newRow("refused, nothing more") << 200 << QByteArray(R"({"message":{"status":"Success"}})") << none << false
+    QTest::newRow("refused, nothing more") << 200 << QByteArray(R"({"message":{"status":"Failed"}})") << none << false
                                            << "Failed to create transfer" << 8000;
+    // The server's own answer that says neither yes nor no, with no error
+    // beside it: the transfer may have been made.
+    const QString neither = QStringLiteral("The transfer may have been recorded already: check the material transfers "
+                                           "before sending it again. The server's answer said neither yes nor no.");
+    QTest::newRow("Success is neither") << 200 << QByteArray(R"({"message":{"status":"Success"}})") << none << false
+                                        << neither << 8000;
+    QTest::newRow("status garbled") << 200 << QByteArray(R"({"message":{"status":"suc\ufffdess","name":"STE-1"}})")
+                                    << none << false << neither << 8000;
+    QTest::newRow("status missing") << 200 << QByteArray(R"({"message":{"name":"STE-1"}})") << none << false << neither
+                                    << 8000;
     QTest::newRow("417 message and detail")
         << 417 << QByteArray(R"({"message":{"message":"Validation failed","error_detail":"Row 1: no stock"}})") << none
         << false << "Validation failed\nRow 1: no stock" << 8000;
@@ -527,6 +545,7 @@ void TestStockSelectItem::transferAnswer()
     QCOMPARE(out.ok, ok);
     QCOMPARE(out.text, text);
     QCOMPARE(out.durationMs, durationMs);
+    QCOMPARE(out.mayBeRecorded, text.contains(QLatin1String("may have been recorded")));
 }
 
 QTEST_GUILESS_MAIN(TestStockSelectItem)

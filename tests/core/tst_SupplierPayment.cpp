@@ -59,14 +59,23 @@ void TestSupplierPayment::judging_data()
     QTest::addColumn<QString>("invoiceError");
 
     QTest::newRow("status success") << 200 << R"({"status":"success"})" << true << "" << true << "";
-    QTest::newRow("status Success, no name") << 200 << R"({"status":"Success"})" << true << "" << false << "Payment failed";
+    // The server's own answer that says neither yes nor no by the function's
+    // rule (another word, a status garbled on the way or missing): the
+    // payment may have been booked, and it is not a refusal.
+    const QString neither = QString::fromLatin1(kAnswerUndecided);
+    QTest::newRow("status Success, no name") << 200 << R"({"status":"Success"})" << true << "" << false << neither;
     QTest::newRow("status Success with message") << 200 << R"({"status":"Success","message":"Posted?"})" << true << ""
-                                                 << false << "Posted?";
+                                                 << false << neither;
+    QTest::newRow("status garbled") << 200 << R"({"status":"succ\ufffdss","message":"Payment made"})" << false << neither
+                                    << false << neither;
+    QTest::newRow("status missing") << 200 << R"({"message":"Payment made"})" << false << neither << false << neither;
+    QTest::newRow("status missing, words of a refusal") << 200 << R"({"message":"Invalid mode of payment"})" << false
+                                                        << "Invalid mode of payment" << false << "Invalid mode of payment";
     QTest::newRow("status Success with name") << 200 << R"({"status":"Success","name":"ACC-PAY-1"})" << true << "" << true << "";
     QTest::newRow("name") << 200 << R"({"name":"ACC-PAY-2"})" << true << "" << true << "";
     QTest::newRow("other object, message") << 200 << R"({"status":"failed","message":"Closed period"})" << false
                                            << "Closed period" << false << "Closed period";
-    QTest::newRow("other object, none") << 200 << R"({"ok":false})" << false << "Payment failed" << false << "Payment failed";
+    QTest::newRow("other object, none") << 200 << R"({"ok":false})" << false << neither << false << neither;
     QTest::newRow("document name") << 200 << R"("ACC-PAY-2026-00012")" << true << "" << true << "";
     QTest::newRow("text Error") << 200 << R"("Validation ERROR: amount")" << false << "Validation ERROR: amount" << false
                                 << "Validation ERROR: amount";
@@ -76,9 +85,9 @@ void TestSupplierPayment::judging_data()
                                        << false << "Insufficient permission";
     QTest::newRow("text denied") << 200 << R"("Access Denied")" << false << "Access Denied" << false << "Access Denied";
     QTest::newRow("text not permitted") << 200 << R"("Not Permitted")" << false << "Not Permitted" << false << "Not Permitted";
-    QTest::newRow("missing") << 200 << "" << false << "Payment failed" << false << "Payment failed";
-    QTest::newRow("number") << 200 << "12" << false << "Payment failed" << false << "Payment failed";
-    QTest::newRow("list") << 200 << R"(["a"])" << false << "Payment failed" << false << "Payment failed";
+    QTest::newRow("missing") << 200 << "" << false << neither << false << neither;
+    QTest::newRow("number") << 200 << "12" << false << neither << false << neither;
+    QTest::newRow("list") << 200 << R"(["a"])" << false << neither << false << neither;
     QTest::newRow("500 object message") << 500 << R"({"message":"Ledger locked"})" << false << "Ledger locked" << false
                                         << "Ledger locked";
     QTest::newRow("500 object, message a number") << 500 << R"({"message":-1})" << false << "Server error" << false
@@ -104,9 +113,11 @@ void TestSupplierPayment::judging()
     const Verdict direct = judge(status, m, true);
     QCOMPARE(direct.success, directOk);
     QCOMPARE(direct.error, directError);
+    QCOMPARE(direct.mayBeRecorded, directError == QLatin1String(kAnswerUndecided));
     const Verdict invoice = judge(status, m, false);
     QCOMPARE(invoice.success, invoiceOk);
     QCOMPARE(invoice.error, invoiceError);
+    QCOMPARE(invoice.mayBeRecorded, invoiceError == QLatin1String(kAnswerUndecided));
 }
 
 void TestSupplierPayment::repliesWithoutJudging()

@@ -89,10 +89,21 @@ enum class Write {
 // given a body without the members it needs, refusing it as a server would.
 enum class Answer { Booked, Refused, Unfit, Lost };
 // How the answer to a write the shop booked is lost: the connection drops
-// before it comes back, a gateway answers in the shop's place, or what comes
+// before it comes back, a gateway answers in the shop's place, what comes
 // back with status 200 cannot be read whole (a page, JSON cut short, nothing,
-// a member name with a byte that is not UTF-8).
-enum class Loss { Dropped, Gateway504, Gateway502, Page200, CutShort200, Empty200, NotUtf8At200 };
+// a member name with a byte that is not UTF-8), or the shop's own answer
+// comes whole but the member that says yes or no is garbled or missing.
+enum class Loss {
+    Dropped,
+    Gateway504,
+    Gateway502,
+    Page200,
+    CutShort200,
+    Empty200,
+    NotUtf8At200,
+    StatusGarbled,
+    StatusMissing
+};
 
 // nginx's own pages, as it sends them when the server behind it is slow or down.
 inline const QByteArray kNginx504 = "<html>\r\n<head><title>504 Gateway Time-out</title></head>\r\n<body>\r\n<center><h1>504 "
@@ -124,6 +135,24 @@ inline FakeResponse lostAnswer(Loss loss, const FakeResponse &booked)
         QByteArray body = booked.body;
         body.replace("\"message\"", "\"mess\xff" "age\"");
         return FakeResponse::raw(body, json);
+    }
+    case Loss::StatusGarbled:
+    case Loss::StatusMissing: {
+        // The member of the payload that says yes or no: garbled on the way
+        // (a letter lost to a stand-in), or gone.
+        QJsonObject top = QJsonDocument::fromJson(booked.body).object();
+        QJsonObject payload = top.value(QLatin1String("message")).toObject();
+        const QString key = payload.contains(QLatin1String("status")) ? QStringLiteral("status") : QStringLiteral("success");
+        if (loss == Loss::StatusMissing) {
+            payload.remove(key);
+        } else {
+            const QJsonValue said = payload.value(key);
+            QString text = said.isString() ? said.toString() : QString::fromLatin1(said.toBool() ? "true" : "false");
+            text[text.size() / 2] = QChar(0xFFFD);
+            payload.insert(key, text);
+        }
+        top.insert(QStringLiteral("message"), payload);
+        return FakeResponse::raw(QJsonDocument(top).toJson(QJsonDocument::Compact), json);
     }
     }
     return FakeResponse::drop();
@@ -171,11 +200,20 @@ inline QString functionOf(Write w)
 }
 
 // An expense claim, a payment against an invoice, a return, a void and a new
-// customer answered with status 200 were made, whatever the body says.
+// customer answered with status 200 and the server's own JSON were made,
+// whatever that JSON says.
 inline bool madeAt200(Write w)
 {
     return w == Write::ExpenseClaim || w == Write::PayNow || w == Write::Return || w == Write::Void
         || w == Write::NewCustomer;
+}
+
+// The writes whose answer says yes or no in one member of its payload (its
+// `status`, or `success` for excess cash), and nothing else says it.
+inline bool saidByItsStatus(Write w)
+{
+    return w == Write::StatementPayment || w == Write::SheetPayment || w == Write::ExcessCash || w == Write::Purchase
+        || w == Write::MaterialRequest || w == Write::Approval || w == Write::Stop || w == Write::Transfer;
 }
 
 // A refusal as the server throws one.

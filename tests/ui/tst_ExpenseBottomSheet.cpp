@@ -97,7 +97,7 @@ private Q_SLOTS:
     void replyAfterCloseIsStillTold();
     void editedLineAmount_data();
     void editedLineAmount();
-    void okWithUnreadableBodyIsPosted();
+    void okWithAPageIsNotPosted();
     void latestRangeStands();
     void silentServerEndsEverySpinner();
     void viewTabNarrowCardsPanelAndPrint();
@@ -559,10 +559,14 @@ void TestExpenseBottomSheet::editedLineAmount()
     QCOMPARE(add->expenseItems().at(0), (ExpenseItem{QStringLiteral("Lunch"), 700, QStringLiteral("x")}));
 }
 
-void TestExpenseBottomSheet::okWithUnreadableBodyIsPosted()
+// Status 200 with a page in place of the server's answer (a hotspot's
+// sign-in page, the shop's wifi asking to sign in) says nothing of the claim:
+// neither posted nor refused. Told once, standing, that it may have been
+// recorded; no success, no receipt to print, nothing left to send it twice.
+void TestExpenseBottomSheet::okWithAPageIsNotPosted()
 {
     m_env->server.onMethod("POST", QString::fromLatin1(ExpenseService::kCreateFunction), [](const FakeRequest &) {
-        return FakeResponse::raw("<html>saved</html>", "text/html", 200);
+        return FakeResponse::raw("<html><body>Sign in to continue</body></html>", "text/html", 200);
     });
     ExpenseBottomSheet *sheet = openSheet();
     ExpenseAddTab *add = sheet->addTab();
@@ -570,12 +574,17 @@ void TestExpenseBottomSheet::okWithUnreadableBodyIsPosted()
     m_env->notifier.clear();
     QTest::mouseClick(add->submitButton(), Qt::LeftButton);
     QTRY_VERIFY(!sheet->isSubmitting());
-    QCOMPARE(messages().value(0), QStringLiteral("Expenses posted successfully!"));
-    QVERIFY(!m_env->notifier.shown().first().options.isError);
+    QVERIFY2(m_env->notifier.shown().isEmpty(), qPrintable(messages().join(u'|')));
+    QCOMPARE(m_env->notifier.stood().size(), 1);
+    const QString told = m_env->notifier.stood().value(0);
+    QVERIFY2(told.startsWith(QStringLiteral("Expense claim EXP-"))
+                 && told.endsWith(QStringLiteral(" of UGX 100: The server's answer could not be read. The claim may have "
+                                                 "been recorded: check the posted expenses before retrying.")),
+             qPrintable(told));
     QVERIFY(add->expenseItems().isEmpty());
-    QTRY_VERIFY(child<QDialog>(m_window.get(), QStringLiteral("ExpensePrintPrompt")));
-    // A second press has nothing to post twice.
     QVERIFY(!add->submitButton());
+    QTest::qWait(100);
+    QVERIFY(!child<QDialog>(m_window.get(), QStringLiteral("ExpensePrintPrompt")));
     QCOMPARE(m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).size(), 1);
 }
 

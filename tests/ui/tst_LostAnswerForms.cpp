@@ -7,7 +7,10 @@
 // against the sample shop's own routes.
 #include "WritesOnScreens.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QtTest>
+#include <algorithm>
 
 // How a write is refused: as the server throws a refusal, by the sample
 // shop's own route given a body it cannot take, or turned away unhandled
@@ -30,6 +33,50 @@ private Q_SLOTS:
 private:
     static void checkAnswerLost(Write write, Loss loss);
 };
+
+namespace {
+
+// How long a row may wait for what its write leads to. A fault that reaches
+// every form makes every row wait for what never comes: each row waits at
+// most what is left of its table's time, less a short wait kept for each row
+// after it, so that such a table still fails row by row to its end, well
+// inside the program's time limit, instead of being cut off. A healthy row
+// takes a small part of its wait.
+class RowClock
+{
+public:
+    void startTable(qsizetype rows)
+    {
+        m_rowsLeft = rows;
+        m_table.start();
+    }
+    QDeadlineTimer startRow()
+    {
+        const qint64 kept = kLeastMs * std::max<qint64>(m_rowsLeft - 1, 0);
+        const qint64 ms = std::clamp(kTableMs - m_table.elapsed() - kept, kLeastMs, kMostMs);
+        m_rowsLeft = std::max<qsizetype>(m_rowsLeft - 1, 0);
+        return QDeadlineTimer(ms);
+    }
+
+private:
+    static constexpr qint64 kTableMs = 200000;
+    static constexpr qint64 kMostMs = 15000;
+    static constexpr qint64 kLeastMs = 2000;
+    QElapsedTimer m_table;
+    qsizetype m_rowsLeft = 0;
+};
+
+RowClock rowClock;
+
+// Waits until `done` holds or the row's time is up; unlike QTRY_*, a wait
+// that runs out ends at once.
+template <typename F>
+bool waitUntil(F done, const QDeadlineTimer &row)
+{
+    return QTest::qWaitFor(done, int(std::max<qint64>(row.remainingTime(), 0))) || done();
+}
+
+} // namespace
 
 namespace {
 
@@ -77,14 +124,24 @@ void TestLostAnswerForms::lostAnswerLeavesNothingArmed_data()
 {
     QTest::addColumn<Write>("write");
     QTest::addColumn<Loss>("loss");
+    qsizetype rows = 0;
     for (const auto &[name, write] : kForms) {
         QTest::addRow("%s, connection dropped", name) << write << Loss::Dropped;
         QTest::addRow("%s, gateway's 504", name) << write << Loss::Gateway504;
         QTest::addRow("%s, gateway's 502", name) << write << Loss::Gateway502;
+        rows += 3;
+        // The shop's own answer, whole, whose status says neither yes nor no.
+        if (saidByItsStatus(write)) {
+            QTest::addRow("%s, status garbled", name) << write << Loss::StatusGarbled;
+            QTest::addRow("%s, status missing", name) << write << Loss::StatusMissing;
+            rows += 2;
+        }
     }
+    rowClock.startTable(rows);
 }
 
-// No answer comes back, or a gateway's page in its place.
+// No answer comes back, a gateway's page in its place, or the shop's own
+// answer with its status garbled or missing.
 void TestLostAnswerForms::lostAnswerLeavesNothingArmed()
 {
     QFETCH(Write, write);
@@ -96,17 +153,16 @@ void TestLostAnswerForms::unreadableAnswerLeavesNothingArmed_data()
 {
     QTest::addColumn<Write>("write");
     QTest::addColumn<Loss>("loss");
+    // Also where status 200 alone makes the write (an expense claim, a
+    // payment against an invoice, a return, a void, a new customer): only with
+    // the server's own JSON, read whole.
     for (const auto &[name, write] : kForms) {
-        // An expense claim, a payment against an invoice, a return, a void or
-        // a new customer answered with status 200 was made, whatever the body
-        // says: that answer is not lost.
-        if (madeAt200(write))
-            continue;
         QTest::addRow("%s, 200 with a page", name) << write << Loss::Page200;
         QTest::addRow("%s, 200 cut short", name) << write << Loss::CutShort200;
         QTest::addRow("%s, 200 empty", name) << write << Loss::Empty200;
         QTest::addRow("%s, 200 with a name not UTF-8", name) << write << Loss::NotUtf8At200;
     }
+    rowClock.startTable(kForms.size() * 4);
 }
 
 // Status 200 comes back, but what it carries cannot be read whole.
@@ -139,10 +195,13 @@ void TestLostAnswerForms::checkAnswerLost(Write write, Loss loss)
         return instead;
     });
 
+    const QDeadlineTimer row = rowClock.startRow();
     const std::optional<Started> started = start(write, env);
     QVERIFY2(started, "the write did not start");
     QVERIFY(started->armed);
-    QTRY_VERIFY_WITH_TIMEOUT(!toldAbout(env, started->what).isEmpty(), 15000);
+    QVERIFY2(waitUntil([&] { return !toldAbout(env, started->what).isEmpty(); }, row),
+             qPrintable(QStringLiteral("nothing told of ") + started->what + QStringLiteral("; told: ")
+                        + env.notifier.messages().join(u'|')));
 
     // Booked once, by the shop's own route.
     QCOMPARE(env.server.requestsTo(function).size(), 1);
@@ -153,9 +212,12 @@ void TestLostAnswerForms::checkAnswerLost(Write write, Loss loss)
              answer.constData());
     if (loss == Loss::NotUtf8At200)
         QVERIFY2(sent.constFirst() != answer && sent.constFirst().contains('\xff'), sent.constFirst().constData());
+    if (loss == Loss::StatusGarbled || loss == Loss::StatusMissing)
+        QVERIFY2(sent.constFirst() != answer && QJsonDocument::fromJson(sent.constFirst()).isObject(),
+                 sent.constFirst().constData());
 
     // Nothing is left to send it again.
-    QTRY_VERIFY_WITH_TIMEOUT(!started->armed(), 5000);
+    QVERIFY2(waitUntil([&] { return !started->armed(); }, row), "the form stays ready to send it again");
 
     // Told once, naming it, that it may have been recorded; it stands until
     // the cashier closes it, and nothing calls it failed or done.
@@ -184,7 +246,7 @@ void TestLostAnswerForms::checkAnswerLost(Write write, Loss loss)
 
     // What shows it reloads.
     if (started->applied && started->appliedWhenLost)
-        QTRY_VERIFY_WITH_TIMEOUT(started->applied(), 15000);
+        QVERIFY2(waitUntil([&] { return started->applied(); }, row), "what shows it did not follow");
     QCOMPARE(env.server.requestsTo(function).size(), 1);
 }
 
@@ -197,6 +259,7 @@ void TestLostAnswerForms::refusalLeavesTheFormOpen_data()
         QTest::addRow("%s, refused by the shop", name) << write << Refusal::ByTheShop;
         QTest::addRow("%s, 503 page", name) << write << Refusal::Page503;
     }
+    rowClock.startTable(kForms.size() * 3);
 }
 
 // The server's own no, in its JSON or with a 503 page that turns the write
@@ -236,6 +299,7 @@ void TestLostAnswerForms::refusalLeavesTheFormOpen()
         return answered.constLast();
     });
 
+    const QDeadlineTimer row = rowClock.startRow();
     const std::optional<Started> started = start(write, env);
     QVERIFY2(started, "the write did not start");
     QVERIFY(started->armed);
@@ -250,7 +314,8 @@ void TestLostAnswerForms::refusalLeavesTheFormOpen()
                     return true;
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(refusedTold() && started->armed(), 15000);
+    QVERIFY2(waitUntil([&] { return refusedTold() && started->armed(); }, row),
+             qPrintable(QStringLiteral("not told as a refusal with the form ready; told: ") + env.notifier.messages().join(u'|')));
     QTest::qWait(50);
     QVERIFY(started->screen && started->screen->isVisible());
     QVERIFY(started->armed());

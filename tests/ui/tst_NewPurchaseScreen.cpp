@@ -409,7 +409,7 @@ void TestNewPurchaseScreen::closingDuringPost()
     const QString post = QStringLiteral("stock.purchase_order.create_purchase_invoices_updated");
     f.env.server.onMethod("POST", post, [recorded](const FakeRequest &) {
         FakeResponse r = recorded ? FakeResponse::message(QStringLiteral("success"))
-                                  : FakeResponse::message(QStringLiteral("Supplier is frozen"));
+                                  : FakeResponse::message(QJsonObject{{QStringLiteral("error"), QStringLiteral("Supplier is frozen")}});
         r.delayMs = 300;
         return r;
     });

@@ -401,8 +401,6 @@ void TestPayPurchaseInvoiceDialog::failuresStayInTheDialog_data()
     QTest::newRow("error text") << int(Answer::ErrorText) << true << "Error: the posting date is in a closed period";
     QTest::newRow("insufficient permission") << int(Answer::RefusedText) << false << "Insufficient permission for Payment Entry";
     QTest::newRow("failed object") << int(Answer::FailedObject) << true << "Account is frozen";
-    QTest::newRow("Success without name, invoice") << int(Answer::StatusSuccessCaps) << false << "Payment failed";
-    QTest::newRow("missing") << int(Answer::Missing) << false << "Payment failed";
     QTest::newRow("500 object") << int(Answer::ServerObject) << true << "Ledger is locked";
     QTest::newRow("417 text") << int(Answer::ServerText) << false << "Amount exceeds the outstanding amount";
     QTest::newRow("500 nothing") << int(Answer::ServerNothing) << true << "Server error";

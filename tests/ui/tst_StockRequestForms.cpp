@@ -463,7 +463,7 @@ void TestStockRequestForms::requestAnswersKeepTheFormOpen()
     form->addNewItemRow();
     QVERIFY(choose(form->rowsView()->editorAt(0), QStringLiteral("b2"), QStringLiteral("B2")));
     const QList<QPair<FakeResponse, QString>> answers{
-        {FakeResponse::message(QJsonObject{{"status", "Success"}, {"message", "Nope"}}), "Error: Exception: Nope"},
+        {FakeResponse::message(QJsonObject{{"status", "Failed"}, {"message", "Nope"}}), "Error: Exception: Nope"},
         {FakeResponse::message(QJsonObject{{"status", "error"}}), "Error: Exception: Failed to create request"},
         {FakeResponse::raw("<html><body><h1>503 Service Temporarily Unavailable</h1></body></html>", "text/html", 503),
          "Error: Exception: Server error: 503"},

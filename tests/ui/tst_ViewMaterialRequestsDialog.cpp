@@ -391,7 +391,7 @@ void TestViewMaterialRequestsDialog::approvalFailuresKeepTheDialogOpen()
     // A refusal by the server: both dialogs stay, the button works again.
     f.env.server.onMethod("GET", kWarehouses, [](const FakeRequest &) { return warehouses(); });
     f.env.server.onMethod("POST", kApprove, [](const FakeRequest &) {
-        return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("Success")},
+        return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
                                                  {QStringLiteral("message"), QStringLiteral("Not enough stock")}});
     });
     QTest::mouseClick(details->approveButton(), Qt::LeftButton);
@@ -533,9 +533,9 @@ void TestViewMaterialRequestsDialog::stoppingClosesBothDialogsAndReloads()
     QTRY_VERIFY((stop = f.visible<MaterialRequestStopDialog>()));
     QCOMPARE(stop->findChild<QLabel *>(QStringLiteral("ItemsCount"))->text(), QStringLiteral("1 item (8 total qty)"));
 
-    // "Success" with a capital S is a failure; both dialogs stay.
+    // The server's own no, without words of its own; both dialogs stay.
     f.env.server.onMethod("POST", kStop, [](const FakeRequest &) {
-        return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("Success")}}).after(100);
+        return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("Failed")}}).after(100);
     });
     QTest::mouseClick(stop->stopButton(), Qt::LeftButton);
     QVERIFY(stop->isBusy());

@@ -3,6 +3,8 @@
 #include "core/company/CompanyFetch.h"
 #include "core/company/CompanyHolder.h"
 #include "core/format/Json.h"
+#include "core/format/Sentences.h"
+#include "core/platform/LateOutcome.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "core/sales/PostFailure.h"
@@ -152,7 +154,29 @@ QCoro::Task<SaveResult> updateCompanyInfo(Endpoint endpoint, QJsonObject body, S
     const bool answered = reply.error == ApiError::None || reply.error == ApiError::HttpStatus;
 
     if (reply.unsure()) {
-        failure = PostFailure::cause(reply);
+        // The change may have been saved. A read is safe: the record is read
+        // back, and what the server holds is stored and shown from now on.
+        const QString cause = PostFailure::cause(reply);
+        qCWarning(lcCompanySettings).noquote() << LogSym::Warn << "The save may have been taken:" << cause;
+        const std::optional<QJsonObject> readBack = co_await fetchUpdatedCompanyInfo(endpoint);
+        bool stored = readBack.has_value();
+        if (readBack && context.company) {
+            const DbResult written = co_await context.company->saveCompanyToDatabase(*readBack);
+            if (!written) {
+                qCWarning(lcCompanySettings).noquote() << LogSym::Error << "The read-back was not stored:" << written.error;
+                stored = false;
+            }
+        }
+        result.status = stored ? SaveResult::Status::MayBeSaved : SaveResult::Status::MayBeSavedUnread;
+        if (result.status == SaveResult::Status::MayBeSaved && context.auth && open(isOpen))
+            context.auth->loadCompanyInfo();
+        const QString next = result.status == SaveResult::Status::MayBeSaved
+            ? QStringLiteral("The change may have been saved: the settings were read back from the server, open them to "
+                             "see what it holds.")
+            : QStringLiteral("The change may have been saved: check the company settings before saving again.");
+        if (notifier)
+            LateOutcome::mayBeRecorded(*notifier, QStringLiteral("Company settings"), Sentences::join(cause, next));
+        co_return result;
     } else if (!answered) {
         failure = reply.errorMessage;
     } else {

@@ -79,13 +79,21 @@ struct SaveResult
         Saved,            // stored; the read-back matched what was sent
         SavedWithWarning, // stored; the read-back differs (the server changed something)
         ReadBackFailed,   // the server took it, but it could not be read back: nothing stored
-        Failed,           // refused, no answer, or storing failed
+        // Neither the server's yes nor its no came (none, a gateway's page, a
+        // 200 page): the change may have been saved. Told once; the record
+        // was read back and what the server holds stored.
+        MayBeSaved,
+        MayBeSavedUnread, // the same, but the read-back failed too: nothing stored
+        Failed,           // refused, or storing failed
     };
     Status status = Status::Failed;
     QString error; // Failed: the failure's text
 
     // The dialog closes (and calls its opener back) after these.
-    bool stored() const { return status == Status::Saved || status == Status::SavedWithWarning; }
+    bool stored() const
+    {
+        return status == Status::Saved || status == Status::SavedWithWarning || status == Status::MayBeSaved;
+    }
 };
 
 // The whole save: posts the record (15 s), reports the server's answer, reads

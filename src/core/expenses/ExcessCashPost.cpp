@@ -103,6 +103,14 @@ Outcome readReply(const ApiReply &reply)
         out.amount = m.value(QLatin1String("amount"));
         return out;
     }
+    const QJsonValue success = m.value(QLatin1String("success"));
+    if (!success.isBool()) {
+        // The server's own answer that says neither yes nor no (its success
+        // member garbled on the way, or missing): it may have booked the entry.
+        out.answerLost = true;
+        out.error = PostFailure::neitherText(QStringLiteral("excess cash"), QStringLiteral("the excess-cash entries"));
+        return out;
+    }
     out.kind = Outcome::Kind::Refused;
     const QString said = PostFailure::plainText(ServerText::read(m, "message", QString()));
     out.error = said.isEmpty() ? QStringLiteral("Failed to post excess cash") : said;

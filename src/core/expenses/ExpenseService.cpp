@@ -86,23 +86,28 @@ QCoro::Task<ExpenseService::PostResult> ExpenseService::postExpenses(QList<Expen
 ExpenseService::PostResult ExpenseService::readPostReply(const ApiReply &reply)
 {
     PostResult out;
-    // A 200 whose body cannot be read still says the claim was created (below).
-    const bool answered200 = reply.httpStatus == 200 && reply.error == ApiError::NotJson;
-    if (reply.unsure() && !answered200) {
-        // The post went out, and no answer of the server's own came (none, or
-        // a gateway's page): it may have recorded the claim.
+    // Status 200 says the claim was created only with the server's own JSON
+    // object: a page in its place (a gateway's, a hotspot's sign-in page), a
+    // body cut short or one that cannot be read may come from anywhere.
+    const bool serversOwn200 = reply.httpStatus == 200 && reply.ok() && reply.isJson && reply.json.isObject();
+    if (reply.unsure() || (reply.httpStatus == 200 && !serversOwn200)) {
+        // The post went out, and no answer of the server's own came (none, a
+        // gateway's page, one that cannot be read): it may have recorded the claim.
         out.timedOut = reply.error == ApiError::Timeout;
         out.answerLost = !out.timedOut;
-        out.error = PostFailure::text(reply, QStringLiteral("claim"), QStringLiteral("the posted expenses"));
+        const QString what = QStringLiteral("claim");
+        const QString where = QStringLiteral("the posted expenses");
+        out.error = reply.unsure() ? PostFailure::text(reply, what, where) : PostFailure::text(ApiError::NotJson, what, where);
         return out;
     }
     if (transportFailed(reply)) {
         out.error = reply.errorMessage;
         return out;
     }
-    // HTTP 200 means the claim was created, whatever the body holds: reading
-    // it as a failure would invite posting the same claim twice.
-    if (reply.httpStatus == 200) {
+    // The server's own answer with HTTP 200 means the claim was created,
+    // whatever its object holds: reading it as a failure would invite posting
+    // the same claim twice.
+    if (serversOwn200) {
         out.kind = PostResult::Kind::Posted;
         out.expenseNumber = ServerText::read(reply.messageObject(), "name", QStringLiteral("N/A"));
         return out;

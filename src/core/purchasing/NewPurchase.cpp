@@ -164,7 +164,9 @@ PostResult readReply(const ApiReply &reply)
         return out;
     }
     if (!reply.json.isObject()) {
-        out.message = QStringLiteral("Error: the answer is not a JSON object");
+        // Not the server's own answer: it may have made the invoice.
+        out.mayBeRecorded = true;
+        out.message = PostFailure::text(ApiError::NotJson, QStringLiteral("purchase"), QStringLiteral("the purchase invoices"));
         return out;
     }
     const QJsonObject top = reply.json.object();
@@ -203,8 +205,10 @@ PostResult readReply(const ApiReply &reply)
         }
         return out;
     }
-    const QString said = PostFailure::plainText(text);
-    out.message = said.isEmpty() ? QString::fromLatin1(kUnknownError) : said;
+    // The server's own answer that says neither yes nor no (its status
+    // garbled on the way, or missing): it may have made the invoice.
+    out.mayBeRecorded = true;
+    out.message = PostFailure::neitherText(QStringLiteral("purchase"), QStringLiteral("the purchase invoices"));
     return out;
 }
 

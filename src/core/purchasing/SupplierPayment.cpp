@@ -177,6 +177,9 @@ Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect)
         const QString said = message.isString() ? PostFailure::plainText(message.toString()) : QString();
         return {false, said.isEmpty() ? QStringLiteral("Server error") : said};
     }
+    // The server's own answer that says neither yes nor no (its status
+    // garbled on the way, or missing): it may have booked the payment.
+    const Verdict undecided{false, QString::fromLatin1(kAnswerUndecided), {}, true};
     if (message.isObject()) {
         const QJsonObject o = message.toObject();
         const QJsonValue status = o.value(QLatin1String("status"));
@@ -187,6 +190,11 @@ Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect)
             return {true, {}, document};
         if (o.contains(QLatin1String("name")))
             return {true, {}, document};
+        const QJsonValue said = o.value(QLatin1String("message"));
+        const bool refused = PostFailure::statusSays(o, QLatin1String("success")) == PostFailure::Said::No
+            || (said.isString() && textSaysFailure(said.toString()));
+        if (!refused)
+            return undecided;
         return {false, objectMessage(o, QStringLiteral("Payment failed"))};
     }
     if (message.isString()) {
@@ -198,7 +206,7 @@ Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect)
         const bool oneWord = !trimmed.isEmpty() && std::none_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isSpace(); });
         return {true, {}, oneWord ? trimmed : QString()};
     }
-    return {false, QStringLiteral("Payment failed")};
+    return undecided;
 }
 
 Verdict readPaymentReply(const ApiReply &reply, bool isDirect)

@@ -88,6 +88,8 @@ inline constexpr const char *kTimedOut =
     "The server did not answer in time. It may have recorded the payment: check the supplier's statement before paying again.";
 inline constexpr const char *kAnswerLost = "The connection was lost before the server answered. It may have recorded the "
                                            "payment: check the supplier's statement before paying again.";
+inline constexpr const char *kAnswerUndecided = "The server's answer said neither yes nor no. It may have recorded the "
+                                                "payment: check the supplier's statement before paying again.";
 inline constexpr const char *kAnswerUnreadable = "The server's answer could not be read. It may have recorded the "
                                                  "payment: check the supplier's statement before paying again.";
 

@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
+#include <iterator>
+
 namespace PostFailure {
 
 namespace {
@@ -90,6 +93,45 @@ QString text(const ApiReply &reply, const QString &what, const QString &where)
     if (first.isEmpty())
         return {};
     return Sentences::join(first, QStringLiteral("The %1 may have been recorded: check %2 before retrying.").arg(what, where));
+}
+
+namespace {
+
+bool namesRefusal(const QString &status)
+{
+    static const char *const words[] = {"failed", "failure", "fail", "error", "rejected", "refused", "denied", "invalid"};
+    const QString s = status.trimmed();
+    return std::any_of(std::begin(words), std::end(words),
+                       [&s](const char *w) { return s.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; });
+}
+
+bool textNamesRefusal(const QString &text)
+{
+    static const char *const words[] = {"error", "fail", "invalid", "insufficient", "denied", "not permitted", "not allowed"};
+    return std::any_of(std::begin(words), std::end(words),
+                       [&text](const char *w) { return text.contains(QLatin1String(w), Qt::CaseInsensitive); });
+}
+
+} // namespace
+
+Said statusSays(const QJsonValue &message, QLatin1String yes)
+{
+    if (message.isString())
+        return textNamesRefusal(message.toString()) ? Said::No : Said::Neither;
+    if (!message.isObject())
+        return Said::Neither;
+    const QJsonValue status = message.toObject().value(QLatin1String("status"));
+    if (!status.isString())
+        return Said::Neither;
+    if (status.toString() == yes)
+        return Said::Yes;
+    return namesRefusal(status.toString()) ? Said::No : Said::Neither;
+}
+
+QString neitherText(const QString &what, const QString &where)
+{
+    return Sentences::join(QStringLiteral("The server's answer said neither yes nor no."),
+                           QStringLiteral("The %1 may have been recorded: check %2 before retrying.").arg(what, where));
 }
 
 QString plainText(const QString &serverText)

@@ -2,6 +2,7 @@
 
 #include "core/api/ApiClient.h"
 
+#include <QJsonValue>
 #include <QString>
 #include <chrono>
 
@@ -31,6 +32,19 @@ QString cause(const ApiReply &reply);
 // other failure.
 QString text(ApiError error, const QString &what, const QString &where);
 QString text(const ApiReply &reply, const QString &what, const QString &where);
+
+// What the server's own answer, read whole, says of a write whose function
+// names its outcome in `message.status`.
+enum class Said { Yes, No, Neither };
+// Yes: `message` is an object whose `status` is exactly `yes`. No: a status
+// that names a refusal ("Failed", "Error" and the like, in any letter case),
+// or a `message` text that does. Neither: no status, one of another kind, or
+// a text that names neither (garbled on the way, another word for success):
+// the server may well have booked it, and it is not sent again unseen.
+Said statusSays(const QJsonValue &message, QLatin1String yes);
+// "The server's answer said neither yes nor no. The <what> may have been
+// recorded: check <where> before retrying."
+QString neitherText(const QString &what, const QString &where);
 
 // Server text meant for people, with any markup removed.
 QString plainText(const QString &serverText);

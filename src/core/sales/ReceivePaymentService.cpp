@@ -174,7 +174,9 @@ ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const Ap
         return answer;
     }
     const QJsonValue message = reply.message();
-    if (message.isObject() && message.toObject().value(QLatin1String("status")) == QLatin1String("Success")) {
+    const PostFailure::Said said = reply.json.isObject() ? PostFailure::statusSays(message, QLatin1String("Success"))
+                                                         : PostFailure::Said::Neither;
+    if (said == PostFailure::Said::Yes) {
         answer.recorded = true;
         const QJsonValue text = message.toObject().value(QLatin1String("message"));
         answer.message = text.isString() && !text.toString().isEmpty() ? text.toString()
@@ -182,9 +184,17 @@ ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const Ap
         answer.document = ServerText::read(message.toObject(), "payment_entry", QString()).trimmed();
         return answer;
     }
-    // The server's own answer, read whole, that does not confirm it: said in
-    // words (the body only goes to the log).
-    answer.error = QStringLiteral("Exception: Unexpected response format: the server did not confirm the payment.");
+    if (said == PostFailure::Said::Neither) {
+        // The server's own answer, read whole, that says neither yes nor no
+        // (its status garbled on the way, or missing): it may have booked it.
+        answer.mayBeRecorded = true;
+        answer.error = PostFailure::neitherText(QStringLiteral("payment"), QStringLiteral("the customer's statement"));
+        return answer;
+    }
+    // The server's own refusal: said in words (the body only goes to the log).
+    const QString reason = PostFailure::serverReason(reply);
+    answer.error = QStringLiteral("Exception: Failed to process payment: ")
+        + (reason.isEmpty() ? QStringLiteral("the server did not confirm the payment.") : reason);
     return answer;
 }
 
@@ -300,20 +310,25 @@ QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createC
         co_return CreateOutcome::Failed;
 
     CreateOutcome outcome = CreateOutcome::Failed;
-    // Status 200 made the customer, whatever its body says; any other answer
-    // that is not the server's own (a gateway's page, no answer) leaves it open.
-    if (reply.httpStatus == 200) {
+    // Status 200 with the server's own JSON object made the customer, whatever
+    // that object says; any other answer that is not the server's own (a
+    // gateway's page, a 200 page, no answer) leaves it open.
+    const bool serversOwn200 = reply.httpStatus == 200 && reply.ok() && reply.json.isObject();
+    if (serversOwn200) {
         qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Customer created";
         m_notifier.success(QStringLiteral("Customer created successfully!"), kShortMs);
         co_await fetchCustomers();
         if (!self)
             co_return CreateOutcome::Created;
         outcome = CreateOutcome::Created;
-    } else if (reply.unsure()) {
+    } else if (reply.unsure() || reply.httpStatus == 200) {
         // Perhaps created: told once, naming the customer, standing until it
         // is closed; the list reloads to show whether it is there, and the
         // form lets go of it rather than create it twice.
-        const QString error = PostFailure::text(reply, QStringLiteral("customer"), QStringLiteral("the customer list"));
+        const QString what = QStringLiteral("customer");
+        const QString where = QStringLiteral("the customer list");
+        const QString error = reply.unsure() ? PostFailure::text(reply, what, where)
+                                             : PostFailure::text(ApiError::NotJson, what, where);
         qCWarning(lcReceivePayment).noquote() << LogSym::Warn << "Customer may have been created:" << error;
         LateOutcome::mayBeRecorded(m_notifier, QStringLiteral("New customer ") + name.trimmed(), error);
         outcome = CreateOutcome::Unsure;

@@ -106,7 +106,6 @@ ApiRequest SalesRecordActions::salesReturnRequest(const QString &invoiceName, co
     body.insert(QStringLiteral("posting_date"), today.toString(QStringLiteral("yyyy-MM-dd")));
     body.insert(QStringLiteral("return_items"), items);
     ApiRequest req = ApiRequest::post(QString::fromLatin1(kSalesReturn), body, CredentialStyle::Basic);
-    req.expectJson = false;
     return req;
 }
 
@@ -119,7 +118,6 @@ ApiRequest SalesRecordActions::paymentRequest(const QString &invoiceName, const 
     body.insert(QStringLiteral("paid_amount"), amount);
     body.insert(QStringLiteral("remarks"), remarks);
     ApiRequest req = ApiRequest::post(QString::fromLatin1(kCreatePayment), body, CredentialStyle::Basic);
-    req.expectJson = false;
     return req;
 }
 
@@ -128,18 +126,27 @@ ApiRequest SalesRecordActions::cancelRequest(const QString &invoiceName)
     ApiRequest req = ApiRequest::get(QString::fromLatin1(kCancelInvoice), CredentialStyle::Basic);
     req.verb = "POST";
     req.contentTypeJson = true;
-    req.expectJson = false;
     req.withQuery(QStringLiteral("name"), invoiceName);
     return req;
 }
 
+bool SalesRecordActions::unsure(const ApiReply &reply)
+{
+    // Status 200 alone makes the change, but only with the server's own JSON
+    // object: a page in its place (a hotspot's sign-in page) or JSON of another
+    // shape says nothing of what the server did.
+    return reply.unsure() || (reply.httpStatus == 200 && !(reply.ok() && reply.json.isObject()));
+}
+
 ActionError SalesRecordActions::failureOf(const ApiReply &reply, const QString &refusal)
 {
-    if (reply.ok() && reply.httpStatus == 200)
+    if (reply.ok() && reply.httpStatus == 200 && reply.json.isObject())
         return std::nullopt;
     // Not the server's own answer: said in words, never by its page.
     if (reply.unsure())
         return PostFailure::cause(reply);
+    if (unsure(reply))
+        return PostFailure::cause(ApiError::NotJson);
     if (reply.error == ApiError::NoBaseUrl)
         return QStringLiteral("Exception: ") + reply.errorMessage;
     if (reply.error == ApiError::HttpStatus || reply.ok()) {
@@ -233,9 +240,11 @@ QCoro::Task<ActionError> SalesRecordActions::post(Change change)
     ApiReply reply = co_await m_api.send(std::move(change.request));
     ActionError failure = failureOf(reply, change.refusal);
     // Neither the server's yes nor its no: the change may have been made.
-    const bool mayBeRecorded = failure && reply.unsure();
+    const bool mayBeRecorded = failure && unsure(reply);
     if (mayBeRecorded) {
-        failure = PostFailure::text(reply, change.what, QStringLiteral("the sales records"));
+        const QString where = QStringLiteral("the sales records");
+        failure = reply.unsure() ? PostFailure::text(reply, change.what, where)
+                                 : PostFailure::text(ApiError::NotJson, change.what, where);
         failure.mayBeRecorded = true;
     }
     else if (failure)

@@ -63,12 +63,15 @@ public:
     static ApiRequest paymentRequest(const QString &invoiceName, const QString &mode, double amount,
                                      const QString &remarks);
     static ApiRequest cancelRequest(const QString &invoiceName);
-    // Nothing for HTTP 200. Otherwise: a refusal by the server gives the
-    // server's reason, else "Exception: " and `refusal`; a missing address
-    // reads "Exception: " and why; an answer that is not the server's own
-    // (none, a gateway's page) says so in words; other failures of the
-    // transport give their own description.
+    // Nothing for HTTP 200 with the server's own JSON object. Otherwise: a
+    // refusal by the server gives the server's reason, else "Exception: " and
+    // `refusal`; a missing address reads "Exception: " and why; an answer
+    // that is not the server's own (none, a gateway's page, a 200 page)
+    // says so in words; other failures of the transport give their own
+    // description.
     static ActionError failureOf(const ApiReply &reply, const QString &refusal);
+    // Neither the server's yes nor its no: the change may have been made.
+    static bool unsure(const ApiReply &reply);
 
     // The invoice's item codes with the names the cashier knows them by;
     // items without a name are left out.

@@ -47,7 +47,15 @@ MaterialRequestOutcome actionOutcome(const ApiReply &reply, const QString &fallb
         return out;
     }
     const QJsonObject m = message.toObject();
-    if (m.value(QLatin1String("status")) != QJsonValue(QStringLiteral("success"))) {
+    const PostFailure::Said said = PostFailure::statusSays(message, QLatin1String("success"));
+    if (said == PostFailure::Said::Neither) {
+        // The server's own answer that says neither yes nor no (its status
+        // garbled on the way, missing, or another word): it may have been done.
+        out.mayBeRecorded = true;
+        out.errorText = PostFailure::neitherText(what, QStringLiteral("the material requests"));
+        return out;
+    }
+    if (said == PostFailure::Said::No) {
         const QString said = PostFailure::plainText(ServerText::read(m, "message", QString()));
         out.errorText = exceptionText(said.isEmpty() ? fallback : said);
         return out;

@@ -47,6 +47,18 @@ QString documentOf(const QJsonObject &message)
     return ServerText::read(message, "name", QString()).trimmed();
 }
 
+// The server's own answer that says neither yes nor no (its status garbled
+// on the way, missing, or another word): the post may have been recorded.
+StockPostOutcome undecided(const QString &what, const QString &where, int durationMs)
+{
+    StockPostOutcome out = failure(
+        Sentences::join(QStringLiteral("The %1 may have been recorded already: check %2 before sending it again.").arg(what, where),
+                        QStringLiteral("The server's answer said neither yes nor no.")),
+        durationMs);
+    out.mayBeRecorded = true;
+    return out;
+}
+
 } // namespace
 
 QJsonObject materialRequestBody(const QList<MaterialRequestItem> &rows, const QString &costCenter)
@@ -171,9 +183,13 @@ StockPostOutcome request(const ApiReply &reply)
     if (!reply.ok())
         return failure(transportFailure(reply, QStringLiteral("request"), QStringLiteral("the material requests")), 4000);
     const QJsonValue message = reply.message();
-    if (message.isObject() && message.toObject().value(QLatin1String("status")) == QJsonValue(QStringLiteral("success")))
+    const PostFailure::Said said = reply.json.isObject() ? PostFailure::statusSays(message, QLatin1String("success"))
+                                                         : PostFailure::Said::Neither;
+    if (said == PostFailure::Said::Yes)
         return StockPostOutcome{true, QStringLiteral("Material Request created successfully!"), 3000,
                                 documentOf(message.toObject())};
+    if (said == PostFailure::Said::Neither)
+        return undecided(QStringLiteral("request"), QStringLiteral("the material requests"), 4000);
     const QJsonValue text = message.toObject().value(QLatin1String("message"));
     return failure(QStringLiteral("Exception: ") + shownText(text, "message", QStringLiteral("Failed to create request")), 4000);
 }
@@ -245,9 +261,15 @@ StockPostOutcome transfer(const ApiReply &reply)
         return exception(QStringLiteral("FormatException: message is not an object"));
     const QJsonObject m = message.toObject();
     const QJsonValue text = m.value(QLatin1String("message"));
-    if (m.value(QLatin1String("status")) == QJsonValue(QStringLiteral("success")))
+    const PostFailure::Said said = PostFailure::statusSays(message, QLatin1String("success"));
+    if (said == PostFailure::Said::Yes)
         return StockPostOutcome{true, shownText(text, "message", QStringLiteral("Material Transfer created successfully!")),
                                 3000, documentOf(m)};
+    // A status that says neither, with no error the server added beside it.
+    const bool errorBeside = present(answer.value(QLatin1String("_server_messages")))
+        || present(answer.value(QLatin1String("exception"))) || present(m.value(QLatin1String("error_detail")));
+    if (said == PostFailure::Said::Neither && !errorBeside)
+        return undecided(QStringLiteral("transfer"), QStringLiteral("the material transfers"), 8000);
     const QJsonValue errorDetail = m.value(QLatin1String("error_detail"));
     if ((present(text) && !text.isString()) || (present(errorDetail) && !errorDetail.isString()))
         return exception(QStringLiteral("FormatException: message or error_detail is not a text"));
