@@ -1,0 +1,30 @@
+#include "ui/widgets/FigureReason.h"
+
+#include "ui/style/AppStyle.h"
+
+#include <QLabel>
+
+namespace FigureReason {
+
+QLabel *make(QWidget *parent, const QString &objectName)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(objectName);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    AppStyle::setVariant(l, "tone", "error");
+    QFont f = l->font();
+    f.setPixelSize(12);
+    l->setFont(f);
+    l->hide();
+    return l;
+}
+
+void show(QLabel *reason, const QString &problem)
+{
+    if (reason->text() != problem)
+        reason->setText(problem);
+    reason->setVisible(!problem.isEmpty());
+}
+
+} // namespace FigureReason
