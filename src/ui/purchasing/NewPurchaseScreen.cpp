@@ -182,7 +182,8 @@ void NewPurchaseScreen::refreshItems()
 
 bool NewPurchaseScreen::canProceedToStep2() const
 {
-    return NewPurchase::canProceedToStep2(m_lines->lines());
+    // Never on while a quantity or rate field shows other than its line holds.
+    return NewPurchase::canProceedToStep2(m_lines->lines()) && m_lines->allShown();
 }
 
 double NewPurchaseScreen::subtotal() const
