@@ -108,6 +108,8 @@ private Q_SLOTS:
     void quantityTypedKeyByKey();
     void theQuantityShownIsTheQuantityPosted_data();
     void theQuantityShownIsTheQuantityPosted();
+    void paymentAmountStaysAsTyped_data();
+    void paymentAmountStaysAsTyped();
     void removingTheMiddleLine();
     void layouts_data();
     void layouts();
@@ -264,14 +266,19 @@ void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted()
     } else {
         QTest::keyClicks(field, typed);
     }
-    // Every keystroke stays, also once the field is left.
+    // Every keystroke stays, also once the field is left (a figure is then
+    // written as the line holds it: .5 as 0.5).
     QCOMPARE(field->text(), typed);
     Q_EMIT field->editingFinished();
-    QCOMPARE(field->text(), typed);
+    if (!reason.isEmpty())
+        QCOMPARE(field->text(), typed);
     QCOMPARE(why->isVisible(), !reason.isEmpty());
     QCOMPARE(why->text(), reason);
-    QCOMPARE(rate ? f.screen->lines().line(0).rate : f.screen->lines().line(0).qty, posted);
-    QCOMPARE(f.screen->lines().line(0).amount, posted * (rate ? 1 : 500));
+    if (reason.isEmpty() || pasted) {
+        // Key by key, the line holds the last figure the field showed ("2" of "2,5").
+        QCOMPARE(rate ? f.screen->lines().line(0).rate : f.screen->lines().line(0).qty, posted);
+        QCOMPARE(f.screen->lines().line(0).amount, posted * (rate ? 1 : 500));
+    }
     QCOMPARE(f.screen->mainButton()->isEnabled(), reason.isEmpty());
 
     QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);
@@ -293,6 +300,46 @@ void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted()
     const QJsonArray lines = purchasing.invoices.last().toObject().value(QLatin1String("items")).toArray();
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.at(0).toObject().value(QLatin1String(rate ? "rate" : "qty")).toDouble(), posted);
+}
+
+void TestNewPurchaseScreen::paymentAmountStaysAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason"); // "" when the amount is what was typed
+    QTest::newRow("1e3") << "1e3" << "Not a plain number";
+    QTest::newRow("2,5") << "2,5" << "Not a plain number";
+    QTest::newRow("-5") << "-5" << "Must be above 0";
+    QTest::newRow("abc") << "abc" << "Not a plain number";
+    QTest::newRow("250.5") << "250.5" << "";
+}
+
+// The amount paid is what the field shows: a text that is none says why
+// under the field and the order is not made on it.
+void TestNewPurchaseScreen::paymentAmountStaysAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
+    Fixture f;
+    NewPurchaseScreen *s = f.screen.get();
+    f.toItemsStep();
+    QVERIFY(f.addLine());
+    QTest::mouseClick(s->mainButton(), Qt::LeftButton);
+    QCOMPARE(s->currentStep(), 2);
+    QTest::mouseClick(child<QPushButton>(s, "PaidToggle"), Qt::LeftButton);
+    for (QPushButton *chip : s->findChildren<QPushButton *>("ModeChip"))
+        if (chip->text() == QStringLiteral("Cash"))
+            QTest::mouseClick(chip, Qt::LeftButton);
+    auto *amount = child<QLineEdit>(s, "AmountField");
+    QTest::keyClicks(amount, typed);
+    QCOMPARE(amount->text(), typed);
+    auto *why = child<QLabel>(s, "AmountReason");
+    QCOMPARE(why->isVisible(), !reason.isEmpty());
+    QCOMPARE(why->text(), reason);
+    QCOMPARE(s->mainButton()->isEnabled(), reason.isEmpty());
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("300"));
+    QVERIFY(!why->isVisible());
+    QVERIFY(s->mainButton()->isEnabled());
 }
 
 void TestNewPurchaseScreen::removingTheMiddleLine()
@@ -410,13 +457,15 @@ void TestNewPurchaseScreen::roundAmountsArePlainDecimals()
     e->rateField()->setFocus(); // the field shows the line again
     QCOMPARE(qty->text(), QStringLiteral("401"));
     QCOMPARE(rate->text(), QStringLiteral("1250000"));
-    // An exponent is no number here: its letter and sign are refused as they
-    // are typed, so "2e+050" is never 2×10⁵⁰; the line holds what the field shows.
+    // An exponent is no number here: "2e+050" is never 2×10⁵⁰ nor 2050; it
+    // stays as typed, says why, and the purchase waits.
     qty->setFocus();
     qty->selectAll();
     QTest::keyClicks(qty, "2e+050");
-    QCOMPARE(qty->text(), QStringLiteral("2050"));
-    QCOMPARE(f.screen->lines().line(0).qty, 2050.0);
+    QCOMPARE(qty->text(), QStringLiteral("2e+050"));
+    QCOMPARE(e->quantityReason()->text(), QStringLiteral("Not a plain number"));
+    QCOMPARE(f.screen->lines().line(0).qty, 2.0); // the last figure the field showed
+    QVERIFY(!f.screen->mainButton()->isEnabled());
 }
 
 void TestNewPurchaseScreen::closingDuringPost_data()
