@@ -128,15 +128,13 @@ PurchaseLineEditor::PurchaseLineEditor(PurchaseLinesModel &lines, ItemSuggestion
     , m_rateReason(FigureReason::make(this, QStringLiteral("RateReason")))
 {
     for (QLabel *reason : {m_qtyReason, m_rateReason}) {
-        reason->setWordWrap(false);
         QFont f = reason->font();
         f.setPixelSize(11);
         reason->setFont(f);
-        QSizePolicy keep = reason->sizePolicy();
-        keep.setRetainSizeWhenHidden(true);
-        keep.setHorizontalPolicy(QSizePolicy::Ignored); // as wide as its field, never wider
-        reason->setSizePolicy(keep);
         reason->setFixedHeight(QFontMetrics(f).height());
+        QSizePolicy policy = reason->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored); // as wide as its field, never wider
+        reason->setSizePolicy(policy);
     }
     // Each field is as wide as the longest reason it may show under it.
     int reasonWidth = 0;

@@ -263,15 +263,14 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
     qtyLine->addWidget(m_plus);
     qtyColumn->addLayout(qtyLine);
     m_qtyProblem = FigureReason::make(this, QStringLiteral("QtyProblem"));
-    m_qtyProblem->setWordWrap(false);
     QFont reasonFont = m_qtyProblem->font();
     reasonFont.setPixelSize(11);
     m_qtyProblem->setFont(reasonFont);
+    m_qtyProblem->setFixedHeight(QFontMetrics(reasonFont).height());
     m_qtyProblem->setAlignment(Qt::AlignCenter);
-    // Its line is kept when hidden: the field does not move when a reason comes.
-    QSizePolicy keep = m_qtyProblem->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_qtyProblem->setSizePolicy(keep);
+    QSizePolicy policy = m_qtyProblem->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored); // as wide as the − quantity + under which it stands
+    m_qtyProblem->setSizePolicy(policy);
     qtyColumn->addWidget(m_qtyProblem);
     line->addLayout(qtyColumn);
 
