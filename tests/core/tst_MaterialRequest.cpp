@@ -319,6 +319,20 @@ void TestMaterialRequest::approvalRules()
              std::optional<QString>(QStringLiteral("Quantity for A must be greater than 0")));
     QCOMPARE(readWhole(QStringLiteral(" 3 ")), 3);
     QCOMPARE(readWhole(QStringLiteral("2.5")), 0);
+    // What is no whole quantity is told as what it is, never taken as 0, 2 or 25.
+    for (const auto &[typed, told] : {std::pair{"2.5", "Quantity for A must be a whole number"},
+                                      std::pair{"1e3", "Quantity for A is not a plain number"},
+                                      std::pair{"abc", "Quantity for A is not a plain number"},
+                                      std::pair{"-1", "Quantity for A must be greater than 0"}}) {
+        fields = QStringList{QString::fromLatin1(typed), QStringLiteral("0")};
+        QCOMPARE(check(r, fields, QStringLiteral("WH")), std::optional<QString>(QString::fromLatin1(told)));
+    }
+    QCOMPARE(readWhole(QStringLiteral("1e3")), 0);
+    QCOMPARE(readWhole(QStringLiteral("-1")), 0);
+    QCOMPARE(fieldProblem(QStringLiteral("2.5")), QStringLiteral("Whole numbers only"));
+    QCOMPARE(fieldProblem(QStringLiteral("3")), QString());
+    // More digits than a quantity has is above any limit.
+    QCOMPARE(clampedText(QStringLiteral("123456789012345678901"), 2), std::optional<QString>(QStringLiteral("2")));
 }
 
 // One item on two lines in two units (5 Box and 10 Nos): each line keeps its

@@ -362,15 +362,25 @@ void TestNewPurchase::typedTextStaysUntilLeft()
         QCOMPARE(m.qtyText(0), QString::fromLatin1(typed));
     }
     QCOMPARE(m.line(0).qty, 12.5);
-    m.typeQuantity(0, "2.5x"); // rejected: the line keeps 12.5
+    m.typeQuantity(0, "2.5x"); // no figure: the line keeps 12.5, the text stays with its reason
     QCOMPARE(m.line(0).qty, 12.5);
+    QCOMPARE(m.qtyProblem(0), QStringLiteral("Not a plain number"));
+    QVERIFY(!m.allShown());
     m.finishEditing(0);
-    QCOMPARE(m.qtyText(0), QStringLiteral("12.5"));
-    m.increment(0);
+    QCOMPARE(m.qtyText(0), QStringLiteral("2.5x"));
+    m.increment(0); // counts from the line and writes it again
     QCOMPARE(m.qtyText(0), QStringLiteral("13.5"));
+    QVERIFY(m.allShown());
     m.typeRate(0, "abc");
     m.finishEditing(0);
-    QCOMPARE(m.rateText(0), QStringLiteral("500"));
+    QCOMPARE(m.rateText(0), QStringLiteral("abc"));
+    QCOMPARE(m.rateProblem(0), QStringLiteral("Not a plain number"));
+    m.typeRate(0, "");
+    QCOMPARE(m.rateProblem(0), QStringLiteral("Enter a number")); // the line still holds 500
+    m.typeRate(0, "450");
+    m.finishEditing(0);
+    QCOMPARE(m.rateText(0), QStringLiteral("450"));
+    QVERIFY(m.allShown());
 }
 
 void TestNewPurchase::removingMiddleLine()

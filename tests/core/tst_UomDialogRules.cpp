@@ -173,12 +173,22 @@ void TestUomDialogRules::addDialogInput_data()
         << qint64(25) << pcsBox << true << "sel:Box + + +" << "Box" << 5500.0 << "5500" << qint64(2) << "2" << "Add 2 Items" << true;
     QTest::newRow("changing unit lowers the quantity")
         << qint64(25) << pcsBox << true << "q:20 sel:Box" << "Box" << 5500.0 << "5500" << qint64(2) << "2" << "Add 2 Items" << true;
-    QTest::newRow("unreadable quantity counts as 1")
-        << qint64(25) << pcsBox << true << "q:7 q:abc" << "Pcs" << 500.0 << "500" << qint64(1) << "abc" << "Add to Cart" << true;
-    QTest::newRow("0 changes nothing") << qint64(25) << pcsBox << true << "q:3 q:0" << "Pcs" << 500.0 << "500" << qint64(3)
-                                       << "3" << "Add 3 Items" << true;
-    QTest::newRow("-3 changes nothing") << qint64(25) << pcsBox << true << "q:3 q:-3" << "Pcs" << 500.0 << "500" << qint64(3)
-                                        << "3" << "Add 3 Items" << true;
+    // A text that is no whole quantity stays as typed; the quantity in force
+    // stays too, and nothing is added until the field shows one again.
+    QTest::newRow("abc stays and stops the add")
+        << qint64(25) << pcsBox << true << "q:7 q:abc" << "Pcs" << 500.0 << "500" << qint64(7) << "abc" << "Add to Cart" << false;
+    QTest::newRow("0 stays and stops the add") << qint64(25) << pcsBox << true << "q:3 q:0" << "Pcs" << 500.0 << "500" << qint64(3)
+                                               << "0" << "Add to Cart" << false;
+    QTest::newRow("-3 stays and stops the add") << qint64(25) << pcsBox << true << "q:3 q:-3" << "Pcs" << 500.0 << "500"
+                                                << qint64(3) << "-3" << "Add to Cart" << false;
+    QTest::newRow("2.5 stays and stops the add") << qint64(25) << pcsBox << true << "q:3 q:2.5" << "Pcs" << 500.0 << "500"
+                                                 << qint64(3) << "2.5" << "Add to Cart" << false;
+    QTest::newRow("1e3 stays and stops the add") << qint64(25) << pcsBox << true << "q:3 q:1e3" << "Pcs" << 500.0 << "500"
+                                                 << qint64(3) << "1e3" << "Add to Cart" << false;
+    QTest::newRow("emptied stops the add") << qint64(25) << pcsBox << true << "q:3 q:" << "Pcs" << 500.0 << "500" << qint64(3)
+                                           << "" << "Add to Cart" << false;
+    QTest::newRow("plus after 2.5 writes the quantity again")
+        << qint64(25) << pcsBox << true << "q:3 q:2.5 +" << "Pcs" << 500.0 << "500" << qint64(4) << "4" << "Add 4 Items" << true;
     QTest::newRow("minus stops at 1") << qint64(25) << pcsBox << true << "q:2 - - -" << "Pcs" << 500.0 << "500" << qint64(1)
                                       << "1" << "Add to Cart" << true;
     QTest::newRow("non-stock has no maximum") << qint64(0) << "Svc:1:2000" << false << "q:400 + +" << "Svc" << 2000.0 << "2000"
@@ -195,9 +205,20 @@ void TestUomDialogRules::addDialogInput_data()
                                              << "1" << "Invalid Rate" << false;
     QTest::newRow("rate 0 is invalid") << qint64(25) << pcsBox << true << "custom r:000" << "Pcs" << 0.0 << "0" << qint64(1)
                                        << "1" << "Invalid Rate" << false;
-    QTest::newRow("too long a number changes nothing")
-        << qint64(25) << pcsBox << true << "custom r:750 r:123456789012345678901234" << "Pcs" << 750.0 << "750" << qint64(1)
-        << "1" << "Add to Cart" << true;
+    QTest::newRow("too long a number stays and stops the add")
+        << qint64(25) << pcsBox << true << "custom r:750 r:123456789012345678901234" << "Pcs" << 750.0
+        << "123456789012345678901234" << qint64(1) << "1" << "Invalid Rate" << false;
+    QTest::newRow("a rate of 2.5 stays and stops the add") << qint64(25) << pcsBox << true << "custom r:750 r:2.5" << "Pcs"
+                                                           << 750.0 << "2.5" << qint64(1) << "1" << "Invalid Rate" << false;
+    QTest::newRow("a rate of -4 stays and stops the add") << qint64(25) << pcsBox << true << "custom r:750 r:-4" << "Pcs"
+                                                          << 750.0 << "-4" << qint64(1) << "1" << "Invalid Rate" << false;
+    QTest::newRow("a rate of 1e3 stays and stops the add") << qint64(25) << pcsBox << true << "custom r:750 r:1e3" << "Pcs"
+                                                           << 750.0 << "1e3" << qint64(1) << "1" << "Invalid Rate" << false;
+    QTest::newRow("a comma that groups no thousands stays") << qint64(25) << pcsBox << true << "custom r:750 r:1,5" << "Pcs"
+                                                            << 750.0 << "1,5" << qint64(1) << "1" << "Invalid Rate" << false;
+    QTest::newRow("standard after a refused rate takes the price") << qint64(25) << pcsBox << true << "custom r:2.5 standard"
+                                                                   << "Pcs" << 500.0 << "500" << qint64(1) << "1"
+                                                                   << "Add to Cart" << true;
     QTest::newRow("standard restores the price") << qint64(25) << pcsBox << true << "custom r:90 standard" << "Pcs" << 500.0
                                                  << "500" << qint64(1) << "1" << "Add to Cart" << true;
     QTest::newRow("custom keeps the rate") << qint64(25) << "Pcs:1:1234.56" << true << "custom" << "Pcs" << 1234.56 << "1235"
@@ -224,6 +245,10 @@ void TestUomDialogRules::addDialogInput()
     QTEST(r.quantityText(), "quantityText");
     QTEST(r.confirmText(), "confirm");
     QTEST(r.canConfirm(), "canConfirm");
+    // A field whose text is no figure says why.
+    QCOMPARE(r.quantityProblem().isEmpty(), r.quantityText() == QString::number(r.quantity()));
+    if (r.isCustomMode())
+        QCOMPARE(r.rateProblem().isEmpty(), r.rateText().isEmpty() || QString(r.rateText()).remove(u',') == UomDialogRules::plainRate(r.rate()));
     QCOMPARE(r.total(), r.rate() * double(r.quantity()));
     QCOMPARE(r.showsRateWarning(), r.isCustomMode() && r.rate() <= 0.0);
     const std::optional<qint64> max = r.maxQuantity();

@@ -108,6 +108,8 @@ private Q_SLOTS:
     void quantityTypedKeyByKey();
     void theQuantityShownIsTheQuantityPosted_data();
     void theQuantityShownIsTheQuantityPosted();
+    void paymentAmountStaysAsTyped_data();
+    void paymentAmountStaysAsTyped();
     void removingTheMiddleLine();
     void layouts_data();
     void layouts();
@@ -188,10 +190,14 @@ void TestNewPurchaseScreen::quantityTypedKeyByKey()
     qty->setFocus();
     qty->selectAll();
     QTest::keyClicks(qty, "abc");
-    QCOMPARE(qty->text(), QStringLiteral("13.5")); // refused as typed: the field shows the line
+    QCOMPARE(qty->text(), QStringLiteral("abc")); // kept as typed, with its reason
+    QCOMPARE(e->quantityReason()->text(), QStringLiteral("Not a plain number"));
+    QVERIFY(e->quantityReason()->isVisible());
     QCOMPARE(f.screen->lines().line(0).qty, 13.5);
-    e->rateField()->setFocus(); // leaving the field shows the line again
-    QCOMPARE(qty->text(), QStringLiteral("13.5"));
+    e->rateField()->setFocus(); // leaving the field keeps it and its reason
+    QCOMPARE(qty->text(), QStringLiteral("abc"));
+    QVERIFY(e->quantityReason()->isVisible());
+    QVERIFY(!f.screen->mainButton()->isEnabled());
     QLineEdit *rate = e->rateField();
     rate->selectAll();
     QTest::keyClicks(rate, "2.5");
@@ -202,39 +208,44 @@ void TestNewPurchaseScreen::quantityTypedKeyByKey()
 void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted_data()
 {
     QTest::addColumn<bool>("rate"); // the rate field, else the quantity field
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("pasted"); // put in at once, else key by key
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<double>("posted");
+    QTest::addColumn<QString>("typed"); // "" empties the field
+    QTest::addColumn<bool>("pasted");   // put in at once, else key by key
+    QTest::addColumn<QString>("reason"); // said under the field; "" when the text is the line's figure
+    QTest::addColumn<double>("posted");  // what the line holds and the shop is sent
 
-    // Fractions are quantities here, written as plain decimals; a key or a
-    // paste that would leave another text in the field is refused.
-    QTest::newRow("quantity, 2.5 typed") << false << "2.5" << false << "2.5" << 2.5;
-    QTest::newRow("quantity, 2.5 pasted") << false << "2.5" << true << "2.5" << 2.5;
-    QTest::newRow("quantity, .5 typed") << false << ".5" << false << ".5" << 0.5;
-    QTest::newRow("quantity, 2,5 typed") << false << "2,5" << false << "25" << 25.0;
-    QTest::newRow("quantity, 2,5 pasted") << false << "2,5" << true << "1" << 1.0;
-    QTest::newRow("quantity, 1e3 typed") << false << "1e3" << false << "13" << 13.0;
-    QTest::newRow("quantity, 1e3 pasted") << false << "1e3" << true << "1" << 1.0;
-    QTest::newRow("quantity, -4 typed") << false << "-4" << false << "4" << 4.0;
-    // More digits than a line keeps: the sixteenth is refused.
-    QTest::newRow("quantity, 0.1000000000000000001 typed") << false << "0.1000000000000000001" << false << "0.100000000000000" << 0.1;
-    QTest::newRow("quantity, 12345678901234567 pasted") << false << "12345678901234567" << true << "1" << 1.0;
-    // The rate likewise: the field never shows a figure the line does not hold.
-    QTest::newRow("rate, 2,5 typed") << true << "2,5" << false << "25" << 25.0;
-    QTest::newRow("rate, 2,5 pasted") << true << "2,5" << true << "500" << 500.0;
-    QTest::newRow("rate, 1e3 typed") << true << "1e3" << false << "13" << 13.0;
-    QTest::newRow("rate, 2.5 typed") << true << "2.5" << false << "2.5" << 2.5;
+    // Fractions are quantities here, written as plain decimals. Every key
+    // stays; a text that is no such figure says why and the step waits.
+    for (const bool pasted : {false, true}) {
+        const char *how = pasted ? "pasted" : "typed";
+        QTest::addRow("quantity, 2.5 %s", how) << false << "2.5" << pasted << "" << 2.5;
+        QTest::addRow("quantity, 2,5 %s", how) << false << "2,5" << pasted << "Not a plain number" << 1.0;
+        QTest::addRow("quantity, 1e3 %s", how) << false << "1e3" << pasted << "Not a plain number" << 1.0;
+        QTest::addRow("quantity, -1 %s", how) << false << "-1" << pasted << "Must be above 0" << 1.0;
+        QTest::addRow("quantity, abc %s", how) << false << "abc" << pasted << "Not a plain number" << 1.0;
+        QTest::addRow("rate, 2.5 %s", how) << true << "2.5" << pasted << "" << 2.5;
+        QTest::addRow("rate, 2,5 %s", how) << true << "2,5" << pasted << "Not a plain number" << 500.0;
+        QTest::addRow("rate, 1e3 %s", how) << true << "1e3" << pasted << "Not a plain number" << 500.0;
+        QTest::addRow("rate, -1 %s", how) << true << "-1" << pasted << "Must be above 0" << 500.0;
+        QTest::addRow("rate, abc %s", how) << true << "abc" << pasted << "Not a plain number" << 500.0;
+    }
+    QTest::newRow("quantity, .5 typed") << false << ".5" << false << "" << 0.5;
+    QTest::newRow("quantity, -4 typed") << false << "-4" << false << "Must be above 0" << 1.0;
+    QTest::newRow("quantity, emptied") << false << "" << false << "Enter a number" << 1.0;
+    QTest::newRow("rate, emptied") << true << "" << false << "Enter a number" << 500.0;
+    // More digits than a line keeps.
+    QTest::newRow("quantity, 0.1000000000000000001 typed") << false << "0.1000000000000000001" << false << "Too many digits" << 1.0;
+    QTest::newRow("quantity, 12345678901234567 pasted") << false << "12345678901234567" << true << "Too many digits" << 1.0;
 }
 
 // What the quantity and rate fields show is what the line holds, its amount
-// counts and the shop is sent, to the last digit.
+// counts and the shop is sent, to the last digit; while a field shows a text
+// that is no figure, it says why and the purchase goes no further.
 void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted()
 {
     QFETCH(bool, rate);
     QFETCH(QString, typed);
     QFETCH(bool, pasted);
-    QFETCH(QString, shown);
+    QFETCH(QString, reason);
     QFETCH(double, posted);
     Fixture f;
     SamplePurchasing &purchasing = SamplePurchasing::of(*f.env.backend);
@@ -244,19 +255,43 @@ void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted()
     PurchaseLineEditor *e = f.addLine();
     QVERIFY(e);
     QLineEdit *field = rate ? e->rateField() : e->quantityField();
+    QLabel *why = rate ? e->rateReason() : e->quantityReason();
     field->setFocus();
     field->selectAll();
-    if (pasted) {
+    if (typed.isEmpty()) {
+        QTest::keyClick(field, Qt::Key_Backspace);
+    } else if (pasted) {
         QGuiApplication::clipboard()->setText(typed);
         QTest::keySequence(field, QKeySequence::Paste);
     } else {
         QTest::keyClicks(field, typed);
     }
-    QCOMPARE(field->text(), shown);
-    QCOMPARE(rate ? f.screen->lines().line(0).rate : f.screen->lines().line(0).qty, posted);
-    QCOMPARE(f.screen->lines().line(0).amount, posted * (rate ? 1 : 500));
+    // Every keystroke stays, also once the field is left (a figure is then
+    // written as the line holds it: .5 as 0.5).
+    QCOMPARE(field->text(), typed);
+    Q_EMIT field->editingFinished();
+    if (!reason.isEmpty())
+        QCOMPARE(field->text(), typed);
+    QCOMPARE(why->isVisible(), !reason.isEmpty());
+    QCOMPARE(why->text(), reason);
+    if (reason.isEmpty() || pasted) {
+        // Key by key, the line holds the last figure the field showed ("2" of "2,5").
+        QCOMPARE(rate ? f.screen->lines().line(0).rate : f.screen->lines().line(0).qty, posted);
+        QCOMPARE(f.screen->lines().line(0).amount, posted * (rate ? 1 : 500));
+    }
+    QCOMPARE(f.screen->mainButton()->isEnabled(), reason.isEmpty());
 
     QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);
+    if (!reason.isEmpty()) {
+        // Nothing goes on while the field shows another figure than its line.
+        QCOMPARE(f.screen->currentStep(), 1);
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("3"));
+        posted = 3;
+        QVERIFY(!why->isVisible());
+        QVERIFY(f.screen->mainButton()->isEnabled());
+        QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);
+    }
     QCOMPARE(f.screen->currentStep(), 2);
     QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);
     // Booked by the shop's own route as the field showed it.
@@ -265,6 +300,46 @@ void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted()
     const QJsonArray lines = purchasing.invoices.last().toObject().value(QLatin1String("items")).toArray();
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.at(0).toObject().value(QLatin1String(rate ? "rate" : "qty")).toDouble(), posted);
+}
+
+void TestNewPurchaseScreen::paymentAmountStaysAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason"); // "" when the amount is what was typed
+    QTest::newRow("1e3") << "1e3" << "Not a plain number";
+    QTest::newRow("2,5") << "2,5" << "Not a plain number";
+    QTest::newRow("-5") << "-5" << "Must be above 0";
+    QTest::newRow("abc") << "abc" << "Not a plain number";
+    QTest::newRow("250.5") << "250.5" << "";
+}
+
+// The amount paid is what the field shows: a text that is none says why
+// under the field and the order is not made on it.
+void TestNewPurchaseScreen::paymentAmountStaysAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
+    Fixture f;
+    NewPurchaseScreen *s = f.screen.get();
+    f.toItemsStep();
+    QVERIFY(f.addLine());
+    QTest::mouseClick(s->mainButton(), Qt::LeftButton);
+    QCOMPARE(s->currentStep(), 2);
+    QTest::mouseClick(child<QPushButton>(s, "PaidToggle"), Qt::LeftButton);
+    for (QPushButton *chip : s->findChildren<QPushButton *>("ModeChip"))
+        if (chip->text() == QStringLiteral("Cash"))
+            QTest::mouseClick(chip, Qt::LeftButton);
+    auto *amount = child<QLineEdit>(s, "AmountField");
+    QTest::keyClicks(amount, typed);
+    QCOMPARE(amount->text(), typed);
+    auto *why = child<QLabel>(s, "AmountReason");
+    QCOMPARE(why->isVisible(), !reason.isEmpty());
+    QCOMPARE(why->text(), reason);
+    QCOMPARE(s->mainButton()->isEnabled(), reason.isEmpty());
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("300"));
+    QVERIFY(!why->isVisible());
+    QVERIFY(s->mainButton()->isEnabled());
 }
 
 void TestNewPurchaseScreen::removingTheMiddleLine()
@@ -382,13 +457,15 @@ void TestNewPurchaseScreen::roundAmountsArePlainDecimals()
     e->rateField()->setFocus(); // the field shows the line again
     QCOMPARE(qty->text(), QStringLiteral("401"));
     QCOMPARE(rate->text(), QStringLiteral("1250000"));
-    // An exponent is no number here: its letter and sign are refused as they
-    // are typed, so "2e+050" is never 2×10⁵⁰; the line holds what the field shows.
+    // An exponent is no number here: "2e+050" is never 2×10⁵⁰ nor 2050; it
+    // stays as typed, says why, and the purchase waits.
     qty->setFocus();
     qty->selectAll();
     QTest::keyClicks(qty, "2e+050");
-    QCOMPARE(qty->text(), QStringLiteral("2050"));
-    QCOMPARE(f.screen->lines().line(0).qty, 2050.0);
+    QCOMPARE(qty->text(), QStringLiteral("2e+050"));
+    QCOMPARE(e->quantityReason()->text(), QStringLiteral("Not a plain number"));
+    QCOMPARE(f.screen->lines().line(0).qty, 2.0); // the last figure the field showed
+    QVERIFY(!f.screen->mainButton()->isEnabled());
 }
 
 void TestNewPurchaseScreen::closingDuringPost_data()

@@ -281,22 +281,27 @@ void TestStockRequestForms::unitsChangeStockAndStatus()
 
 void TestStockRequestForms::quantityFieldIgnoresWhatIsNotAQuantity_data()
 {
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("typed");  // "" empties the field
+    QTest::addColumn<QString>("shown");  // what the field shows after it
+    QTest::addColumn<QString>("reason"); // said under the field; "" when it shows the row's quantity
     QTest::addColumn<qint64>("stored");
-    // Quantities are whole: a key that would leave anything else in the field
-    // is refused as it is typed, and the field shows the row's quantity all along.
-    QTest::newRow("0") << "0" << qint64(2);
-    QTest::newRow("-3") << "-3" << qint64(3);
-    QTest::newRow("2.5") << "2.5" << qint64(25);
-    QTest::newRow("2,5") << "2,5" << qint64(25);
-    QTest::newRow("abc") << "abc" << qint64(2);
-    QTest::newRow("1e3") << "1e3" << qint64(13);
-    QTest::newRow("05") << "05" << qint64(5);
+    // Quantities are whole: every key stays, and a text that is no whole
+    // quantity above 0 says why while the row keeps its quantity.
+    QTest::newRow("0") << "0" << "0" << "Must be above 0" << qint64(2);
+    QTest::newRow("-3") << "-3" << "-3" << "Must be above 0" << qint64(2);
+    QTest::newRow("2.5") << "2.5" << "2.5" << "Whole numbers only" << qint64(2);
+    QTest::newRow("2,5") << "2,5" << "2,5" << "Not a plain number" << qint64(2);
+    QTest::newRow("abc") << "abc" << "abc" << "Not a plain number" << qint64(2);
+    QTest::newRow("1e3") << "1e3" << "1e3" << "Not a plain number" << qint64(1); // the 1 before the e was a quantity
+    QTest::newRow("emptied") << "" << "" << "Enter a number" << qint64(2);
+    QTest::newRow("05") << "05" << "5" << "" << qint64(5);
 }
 
 void TestStockRequestForms::quantityFieldIgnoresWhatIsNotAQuantity()
 {
     QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, reason);
     QFETCH(qint64, stored);
     Fixture f;
     auto *form = f.open<MaterialTransferDialog>(&showMaterialTransferDialog);
@@ -306,36 +311,53 @@ void TestStockRequestForms::quantityFieldIgnoresWhatIsNotAQuantity()
     QLineEdit *field = row->qtyField();
     field->setFocus();
     field->selectAll();
-    for (const QChar key : typed) {
-        QTest::keyClicks(field, QString(key));
-        QCOMPARE(field->text(), QString::number(form->rows().item(0).qty));
-    }
+    if (typed.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->text(), shown);
     QCOMPARE(form->rows().item(0).qty, stored);
-    // Leaving the field shows the row's quantity still.
+    QCOMPARE(row->qtyProblemLabel()->text(), reason);
+    QCOMPARE(row->qtyProblemLabel()->isVisible(), !reason.isEmpty());
+    // Leaving the field keeps what it shows and why.
     row->searchField()->setFocus();
-    QTRY_COMPARE(field->text(), QString::number(stored));
+    Q_EMIT field->editingFinished();
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(row->qtyProblemLabel()->isVisible(), !reason.isEmpty());
+    // Plus counts from the row's quantity and writes it again.
+    QTest::mouseClick(row->plusButton(), Qt::LeftButton);
+    QCOMPARE(field->text(), QString::number(stored + 1));
+    QVERIFY(!row->qtyProblemLabel()->isVisible());
 }
 
 void TestStockRequestForms::theQuantityShownIsTheQuantityBooked_data()
 {
     QTest::addColumn<bool>("transfer");
-    QTest::addColumn<bool>("pasted"); // "2.5" pasted over the field's 3, else typed over it
-    QTest::addColumn<qint64>("booked");
+    QTest::addColumn<QString>("typed"); // over the field's 3; "" empties it
+    QTest::addColumn<bool>("pasted");   // put in at once, else key by key
+    QTest::addColumn<QString>("reason");
 
-    // The point is refused as it is typed: the 5 after it makes 25, which the field shows.
-    QTest::newRow("request, typed") << false << false << qint64(25);
-    QTest::newRow("request, pasted") << false << true << qint64(3);
-    QTest::newRow("transfer, typed") << true << false << qint64(25);
-    QTest::newRow("transfer, pasted") << true << true << qint64(3);
+    for (const bool transfer : {false, true}) {
+        const char *form = transfer ? "transfer" : "request";
+        for (const bool pasted : {false, true}) {
+            const char *how = pasted ? "pasted" : "typed";
+            QTest::addRow("%s, 2.5 %s", form, how) << transfer << "2.5" << pasted << "Whole numbers only";
+            QTest::addRow("%s, 1e3 %s", form, how) << transfer << "1e3" << pasted << "Not a plain number";
+            QTest::addRow("%s, -1 %s", form, how) << transfer << "-1" << pasted << "Must be above 0";
+            QTest::addRow("%s, abc %s", form, how) << transfer << "abc" << pasted << "Not a plain number";
+        }
+        QTest::addRow("%s, emptied", form) << transfer << "" << false << "Enter a number";
+    }
 }
 
-// A quantity typed or pasted as a fraction: the field, the row, the footer
-// and what the shop books all say one and the same whole quantity.
+// A quantity typed or pasted that is no whole quantity stays in the field
+// with its reason, and the form sends nothing while it stands; the quantity
+// typed over it is the one the field, the footer and the shop's books say.
 void TestStockRequestForms::theQuantityShownIsTheQuantityBooked()
 {
     QFETCH(bool, transfer);
+    QFETCH(QString, typed);
     QFETCH(bool, pasted);
-    QFETCH(qint64, booked);
+    QFETCH(QString, reason);
     Fixture f;
     const QString function = transfer ? kCreateTransfer : kCreateRequest;
     f.env.server.onMethod("GET", kWarehouses, [](const FakeRequest &) { return warehouses(); });
@@ -365,16 +387,33 @@ void TestStockRequestForms::theQuantityShownIsTheQuantityBooked()
     QLineEdit *field = row->qtyField();
     field->setFocus();
     field->selectAll();
-    if (pasted) {
-        QGuiApplication::clipboard()->setText(QStringLiteral("2.5"));
+    if (typed.isEmpty()) {
+        QTest::keyClick(field, Qt::Key_Backspace);
+    } else if (pasted) {
+        QGuiApplication::clipboard()->setText(typed);
         QTest::keySequence(field, QKeySequence::Paste);
     } else {
-        QTest::keyClicks(field, QStringLiteral("2.5"));
+        QTest::keyClicks(field, typed);
     }
 
-    QCOMPARE(field->text(), QString::number(booked));
-    QCOMPARE(form->rows().item(0).qty, booked);
-    QCOMPARE(form->footerLines().value(1), QStringLiteral("Total Quantity: %1").arg(booked));
+    QCOMPARE(field->text(), typed);
+    // Pasted, the row keeps its 3; key by key, the last quantity the field
+    // showed ("2" of "2.5"). Either way nothing is sent while the text stands.
+    if (pasted)
+        QCOMPARE(form->rows().item(0).qty, qint64(3));
+    QCOMPARE(row->qtyProblemLabel()->text(), reason);
+    QVERIFY(row->qtyProblemLabel()->isVisible());
+    QVERIFY(!form->submitButton()->isEnabled());
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(bodies.isEmpty());
+
+    typeQty(row, QStringLiteral("2"));
+    QCOMPARE(field->text(), QStringLiteral("2"));
+    QVERIFY(!row->qtyProblemLabel()->isVisible());
+    QCOMPARE(form->rows().item(0).qty, qint64(2));
+    QCOMPARE(form->footerLines().value(1), QStringLiteral("Total Quantity: 2"));
+    QVERIFY(form->submitButton()->isEnabled());
     QPointer<StockFormDialog> guard(form);
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
     QTRY_VERIFY(!guard);
@@ -382,7 +421,7 @@ void TestStockRequestForms::theQuantityShownIsTheQuantityBooked()
     const QJsonArray items = bodies.constFirst().value(QLatin1String("items")).toArray();
     QCOMPARE(items.size(), 1);
     QVERIFY(items.at(0).toObject().value(QLatin1String("qty")).isDouble());
-    QCOMPARE(items.at(0).toObject().value(QLatin1String("qty")).toDouble(), double(booked));
+    QCOMPARE(items.at(0).toObject().value(QLatin1String("qty")).toDouble(), 2.0);
 }
 
 void TestStockRequestForms::typingWithoutChoosingKeepsTheItem()

@@ -112,8 +112,17 @@ void TestUomDialogs::addDialogPutsTheChoiceOnTheCart()
     QVERIFY(d->customPanel()->isVisible());
     QCOMPARE(d->rateField()->text(), QStringLiteral("5500"));
     d->rateField()->selectAll();
+    // A rate that is no whole number stays as typed, says why and is not taken.
     QTest::keyClicks(d->rateField(), QStringLiteral("0,05a000"));
+    QCOMPARE(d->rateField()->text(), QStringLiteral("0,05a000"));
+    QVERIFY(d->rateWarning()->isVisible());
+    QCOMPARE(d->rateWarning()->text(), QStringLiteral("Not a plain number"));
+    QVERIFY(!d->confirmButton()->isEnabled());
+    QCOMPARE(d->confirmButton()->text(), QStringLiteral("Invalid Rate"));
+    d->rateField()->selectAll();
+    QTest::keyClicks(d->rateField(), QStringLiteral("5000"));
     QCOMPARE(d->rateField()->text(), QStringLiteral("5000"));
+    QVERIFY(!d->rateWarning()->isVisible());
     QCOMPARE(card(d, QStringLiteral("Box"))->badges(), QStringList{QStringLiteral("CUSTOM RATE")});
     QVERIFY(card(d, QStringLiteral("Box"))->showsStandardPrice());
     d->quantityField()->selectAll();
@@ -215,30 +224,36 @@ void TestUomDialogs::cartLineDialogUpdatesAndRemoves()
 void TestUomDialogs::theQuantityShownIsTheQuantityInTheCart_data()
 {
     QTest::addColumn<bool>("cartLine"); // the dialog of a cart line of 3 pieces, else adding the item
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("pasted"); // put in at once, else key by key
-    QTest::addColumn<qint64>("quantity");
+    QTest::addColumn<QString>("typed");  // "" empties the field
+    QTest::addColumn<bool>("pasted");    // put in at once, else key by key
+    QTest::addColumn<QString>("reason"); // said under the field; "" when the text is the quantity
 
-    // Whole quantities: a point, a sign or a letter is refused as it is
-    // typed, and a paste that holds one is not made.
+    // Whole quantities: a text that is none stays as typed, says why, and
+    // nothing reaches the cart until the field shows a quantity again.
     for (const bool cartLine : {false, true}) {
         const char *dialog = cartLine ? "cart line" : "adding";
-        const qint64 before = cartLine ? 3 : 1;
-        QTest::addRow("%s, 2.5 typed", dialog) << cartLine << "2.5" << false << qint64(25);
-        QTest::addRow("%s, 2.5 pasted", dialog) << cartLine << "2.5" << true << before;
-        QTest::addRow("%s, abc typed", dialog) << cartLine << "abc" << false << before;
-        QTest::addRow("%s, -4 typed", dialog) << cartLine << "-4" << false << qint64(4);
+        for (const bool pasted : {false, true}) {
+            const char *how = pasted ? "pasted" : "typed";
+            QTest::addRow("%s, 2.5 %s", dialog, how) << cartLine << "2.5" << pasted << "Whole numbers only";
+            QTest::addRow("%s, 1e3 %s", dialog, how) << cartLine << "1e3" << pasted << "Not a plain number";
+            QTest::addRow("%s, -1 %s", dialog, how) << cartLine << "-1" << pasted << "Must be above 0";
+            QTest::addRow("%s, -4 %s", dialog, how) << cartLine << "-4" << pasted << "Must be above 0";
+            QTest::addRow("%s, abc %s", dialog, how) << cartLine << "abc" << pasted << "Not a plain number";
+            QTest::addRow("%s, 7 %s", dialog, how) << cartLine << "7" << pasted << "";
+        }
+        QTest::addRow("%s, emptied", dialog) << cartLine << "" << false << "Enter a number";
     }
 }
 
 // What the quantity field shows is the quantity the dialog counts with and
-// puts on the cart.
+// puts on the cart: a text that is no quantity is kept with its reason, and
+// the dialog confirms nothing while it stands.
 void TestUomDialogs::theQuantityShownIsTheQuantityInTheCart()
 {
     QFETCH(bool, cartLine);
     QFETCH(QString, typed);
     QFETCH(bool, pasted);
-    QFETCH(qint64, quantity);
+    QFETCH(QString, reason);
     QWidget window;
     window.resize(900, 800);
     window.show();
@@ -255,22 +270,52 @@ void TestUomDialogs::theQuantityShownIsTheQuantityInTheCart()
         d = openDialog<UomSelectionDialog>(window);
     }
     QVERIFY(d);
+    const qint64 before = cartLine ? 3 : 1;
     QLineEdit *field = d->quantityField();
     field->setFocus();
     field->selectAll();
-    if (pasted) {
+    if (typed.isEmpty()) {
+        QTest::keyClick(field, Qt::Key_Backspace);
+    } else if (pasted) {
         QGuiApplication::clipboard()->setText(typed);
         QTest::keySequence(field, QKeySequence::Paste);
     } else {
         QTest::keyClicks(field, typed);
     }
-    QCOMPARE(field->text(), QString::number(quantity));
-    QCOMPARE(d->rules().quantity(), quantity);
-    QCOMPARE(d->totalLabel()->text(), QStringLiteral("UGX ") + QLocale(QLocale::English).toString(quantity * 500));
+    // Every keystroke stays.
+    QCOMPARE(field->text(), typed);
+    const qint64 shown = reason.isEmpty() ? typed.toLongLong() : before;
+    // Key by key the dialog holds the last quantity the field showed ("2" of
+    // "2.5"); pasted, the one it had. Either way nothing reaches the cart.
+    if (reason.isEmpty() || pasted)
+        QCOMPARE(d->rules().quantity(), shown);
+    QCOMPARE(d->quantityProblemLabel()->isVisible(), !reason.isEmpty());
+    QCOMPARE(d->quantityProblemLabel()->text(), reason);
+    QCOMPARE(d->confirmButton()->isEnabled(), reason.isEmpty());
     QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    if (!reason.isEmpty()) {
+        // Nothing added or changed while the field shows no quantity.
+        QVERIFY(d->isVisible());
+        QCOMPARE(state.cartItems().size(), cartLine ? 1 : 0);
+        if (cartLine)
+            QCOMPARE(state.cartItems().first().quantity, before);
+        QCOMPARE(state.items().first().stock, 30 - (cartLine ? before : 0));
+        // A quantity typed over it is the one the cart gets.
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("2"));
+        QVERIFY(!d->quantityProblemLabel()->isVisible());
+        QVERIFY(d->confirmButton()->isEnabled());
+        QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(state.cartItems().size(), 1);
+        QTRY_COMPARE(state.cartItems().first().quantity, qint64(2));
+        QCOMPARE(state.items().first().stock, qint64(28));
+        return;
+    }
+    QCOMPARE(d->totalLabel()->text(), QStringLiteral("UGX ") + QLocale(QLocale::English).toString(shown * 500));
     QTRY_COMPARE(state.cartItems().size(), 1);
-    QTRY_COMPARE(state.cartItems().first().quantity, quantity);
-    QCOMPARE(state.items().first().stock, 30 - quantity);
+    QTRY_COMPARE(state.cartItems().first().quantity, shown);
+    QCOMPARE(state.items().first().stock, 30 - shown);
 }
 
 void TestUomDialogs::controlsWearTheProgramsLook_data()

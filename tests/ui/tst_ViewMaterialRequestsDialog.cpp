@@ -24,6 +24,8 @@
 #include "ui/transfers/ViewMaterialRequestsDialog.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -136,6 +138,8 @@ private Q_SLOTS:
     void closingWhileLoadingShowsNothingLater();
     void cardsAndDetailsFollowTheStatus();
     void approvingChecksQuantitiesThenTransfers();
+    void approvalKeepsWhatIsNoQuantity_data();
+    void approvalKeepsWhatIsNoQuantity();
     void approvalFailuresKeepTheDialogOpen();
     void linesOfOneItemHaveTheirOwnFields();
     void stoppingClosesBothDialogsAndReloads();
@@ -405,6 +409,87 @@ void TestViewMaterialRequestsDialog::approvalFailuresKeepTheDialogOpen()
     QVERIFY(approve->approveButton()->isEnabled());
     QTest::mouseClick(approve->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!f.visible<MaterialRequestApproveDialog>());
+}
+
+void TestViewMaterialRequestsDialog::approvalKeepsWhatIsNoQuantity_data()
+{
+    QTest::addColumn<QString>("typed"); // over the line's 6; "" empties the field
+    QTest::addColumn<bool>("pasted");   // put in at once, else key by key
+    QTest::addColumn<QString>("reason"); // said beside the field
+    QTest::addColumn<QString>("told");   // at Approve, after the item code
+    for (const bool pasted : {false, true}) {
+        const char *how = pasted ? "pasted" : "typed";
+        QTest::addRow("2.5 %s", how) << "2.5" << pasted << "Whole numbers only" << " must be a whole number";
+        QTest::addRow("1e3 %s", how) << "1e3" << pasted << "Not a plain number" << " is not a plain number";
+        QTest::addRow("-1 %s", how) << "-1" << pasted << "Must be above 0" << " must be greater than 0";
+        QTest::addRow("abc %s", how) << "abc" << pasted << "Not a plain number" << " is not a plain number";
+    }
+    QTest::newRow("emptied") << "" << false << "Enter a number" << " must be greater than 0";
+}
+
+// A quantity field keeps what was typed and says why beside it; Approve tells
+// what the line's text is and sends nothing; the quantity typed over it is the
+// one that moves.
+void TestViewMaterialRequestsDialog::approvalKeepsWhatIsNoQuantity()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    QFETCH(QString, reason);
+    QFETCH(QString, told);
+    Fixture f(true);
+    SampleBackend &backend = *f.env.backend;
+    QString code;
+    for (const QJsonValue &v : SampleCatalogue::served(backend)) {
+        const QJsonObject item = v.toObject();
+        if (item.value(QStringLiteral("is_stock_item")).toInt() == 1) {
+            code = item.value(QStringLiteral("item_code")).toString();
+            break;
+        }
+    }
+    QVERIFY(!code.isEmpty());
+    const QString store = QStringLiteral("Main Store - NS");
+    SampleShop::moveStock(backend, code, store, 100, QStringLiteral("Stock Reconciliation"), QStringLiteral("MAT-RECO-9"),
+                          f.env.clock.today());
+    SampleMaterialRequests &requests = SampleMaterialRequests::of(backend);
+    const QString name = requests.add(f.env.clock.today(), QStringLiteral("Pending"), code, 6);
+    const MaterialRequest request = *MaterialRequest::fromJson(requests.find(name), f.env.clock.now());
+    MaterialRequestScreenContext ctx{&f.env.ctx, MaterialRequestService(f.env.api, *f.env.auth, f.env.server.baseUrl()),
+                                     MaterialRequestColors::light()};
+    auto *approve = new MaterialRequestApproveDialog(&f.window, ctx, request, MaterialRequestActionDone{});
+    approve->open();
+    QTRY_VERIFY(!approve->isLoading());
+    approve->warehouseBox()->setCurrentIndex(approve->warehouseBox()->findData(store));
+    QCOMPARE(approve->selectedWarehouse(), store);
+    QLineEdit *field = approve->quantityFields().at(0);
+    QLabel *why = approve->quantityReasons().at(0);
+    QCOMPARE(field->text(), QStringLiteral("6"));
+    QVERIFY(!why->isVisible());
+    field->setFocus();
+    field->selectAll();
+    if (typed.isEmpty()) {
+        QTest::keyClick(field, Qt::Key_Backspace);
+    } else if (pasted) {
+        QGuiApplication::clipboard()->setText(typed);
+        QTest::keySequence(field, QKeySequence::Paste);
+    } else {
+        QTest::keyClicks(field, typed);
+    }
+    QCOMPARE(field->text(), typed);
+    QVERIFY(why->isVisible());
+    QCOMPARE(why->text(), reason);
+    QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
+    QCOMPARE(f.lastMessage(), QStringLiteral("Quantity for ") + code + told);
+    QVERIFY(!approve->isSubmitting());
+    QCOMPARE(f.env.requestsTo(kApprove), 0);
+    QCOMPARE(field->text(), typed);
+
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("4"));
+    QVERIFY(!why->isVisible());
+    QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.env.requestsTo(kApprove), 1);
+    const QJsonObject body = f.env.server.requestsTo(kApprove).at(0).json();
+    QCOMPARE(body.value(QStringLiteral("item_quantities")).toObject(), (QJsonObject{{code, 4}}));
 }
 
 // One item asked for on two lines in two units (6 Pcs and 1 Dozen): each

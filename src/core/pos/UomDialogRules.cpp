@@ -1,7 +1,10 @@
 #include "core/pos/UomDialogRules.h"
 
 #include "core/format/Money.h"
+#include "core/format/TypedFigure.h"
 #include "core/pos/PosState.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -247,7 +250,7 @@ bool UomDialogRules::canConfirm() const
 {
     // Both dialogs refuse a rate of 0 or less: such a line would be sold for nothing.
     return m_opening == Opening::Open && selectedEntry() && isSelectedSellable() && !hasConflict() && m_rate > 0.0
-        && m_quantity >= 1;
+        && m_quantity >= 1 && m_quantityProblem.isEmpty() && (!m_custom || m_rateProblem.isEmpty());
 }
 
 QString UomDialogRules::confirmText() const
@@ -255,13 +258,13 @@ QString UomDialogRules::confirmText() const
     if (m_kind == Kind::EditLine) {
         if (hasConflict())
             return QStringLiteral("Already in Cart");
-        if (m_rate <= 0.0)
+        if (m_rate <= 0.0 || (m_custom && !m_rateProblem.isEmpty()))
             return QStringLiteral("Invalid Rate");
         return QStringLiteral("Update");
     }
     if (canConfirm())
         return m_quantity <= 1 ? QStringLiteral("Add to Cart") : QStringLiteral("Add %1 Items").arg(m_quantity);
-    return m_custom && m_rate <= 0.0 ? QStringLiteral("Invalid Rate") : QStringLiteral("Add to Cart");
+    return m_custom && (m_rate <= 0.0 || !m_rateProblem.isEmpty()) ? QStringLiteral("Invalid Rate") : QStringLiteral("Add to Cart");
 }
 
 void UomDialogRules::clampQuantity()
@@ -274,6 +277,7 @@ void UomDialogRules::clampQuantity()
     if (q != m_quantity) {
         m_quantity = q;
         m_quantityText = QString::number(q);
+        m_quantityProblem.clear();
     }
 }
 
@@ -287,6 +291,7 @@ bool UomDialogRules::selectUnit(const QString &unit)
     // The field shows the new price; under a custom rate as the cashier reads
     // prices, with thousands commas (typing into it keeps the digits only).
     m_rateText = m_custom ? Money::formatCurrency(m_rate) : plainRate(m_rate);
+    m_rateProblem.clear();
     clampQuantity();
     return true;
 }
@@ -297,6 +302,7 @@ void UomDialogRules::chooseStandardRate()
     if (const UomDetail *e = selectedEntry())
         m_rate = e->price;
     m_rateText = plainRate(m_rate);
+    m_rateProblem.clear();
     clampQuantity();
 }
 
@@ -304,41 +310,56 @@ void UomDialogRules::chooseCustomRate()
 {
     m_custom = true;
     m_rateText = plainRate(m_rate);
+    m_rateProblem.clear();
     clampQuantity();
 }
 
 void UomDialogRules::typeRate(const QString &text)
 {
-    QString digits;
-    digits.reserve(text.size());
-    for (QChar c : text)
-        if (c >= u'0' && c <= u'9')
-            digits.append(c);
-    if (digits.isEmpty()) {
+    QString t = text.trimmed();
+    // Thousands commas, as the field itself writes a unit's price, are no figure.
+    static const QRegularExpression grouped(QStringLiteral("^\\d{1,3}(,\\d{3})+$"));
+    if (grouped.match(t).hasMatch())
+        t.remove(u',');
+    if (t.isEmpty()) {
         m_rate = 0.0;
         m_rateText.clear();
+        m_rateProblem.clear();
         return;
     }
-    bool ok = false;
-    const qint64 n = digits.toLongLong(&ok);
-    if (!ok)
-        return; // too long to read: the rate and its field stay as they were
-    m_rate = static_cast<double>(n);
-    m_rateText = QString::number(n);
+    if (t.size() <= TypedFigure::kMaxWholeDigits && std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        // 0 too: the rate panel says it must be greater than 0.
+        const qint64 n = t.toLongLong();
+        m_rate = static_cast<double>(n);
+        m_rateText = QString::number(n);
+        m_rateProblem.clear();
+        return;
+    }
+    // Anything else stays as typed, with its reason, and the rate in force
+    // stays: a point, a sign or a letter is never dropped to make a figure.
+    const TypedFigure::Reading reading = TypedFigure::read(t, TypedFigure::Kind::Whole);
+    if (reading.ok()) { // "+750"
+        m_rate = *reading.value;
+        m_rateText = QString::number(static_cast<qint64>(*reading.value));
+        m_rateProblem.clear();
+        return;
+    }
+    m_rateText = text;
+    m_rateProblem = reading.problem;
 }
 
 void UomDialogRules::typeQuantity(const QString &text)
 {
-    bool ok = false;
-    qint64 n = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        n = 1;
+    const TypedFigure::Reading reading = TypedFigure::read(text, TypedFigure::Kind::Whole);
     m_quantityText = text;
-    if (n < 1) {
-        // Nothing changes; the field shows the quantity in force again.
-        m_quantityText = QString::number(m_quantity);
+    if (!reading.ok()) {
+        // The field keeps what was typed and says why; the quantity in force
+        // stays, and nothing can be confirmed while the two differ.
+        m_quantityProblem = reading.problem;
         return;
     }
+    m_quantityProblem.clear();
+    const auto n = static_cast<qint64>(*reading.value);
     const std::optional<qint64> max = maxQuantity();
     if (max && n > *max) {
         m_quantity = std::max<qint64>(*max, 1);
@@ -354,6 +375,7 @@ void UomDialogRules::decrease()
         return;
     m_quantity -= 1;
     m_quantityText = QString::number(m_quantity);
+    m_quantityProblem.clear();
     clampQuantity();
 }
 
@@ -363,6 +385,7 @@ void UomDialogRules::increase()
         return;
     m_quantity += 1;
     m_quantityText = QString::number(m_quantity);
+    m_quantityProblem.clear();
     clampQuantity();
 }
 

@@ -67,6 +67,10 @@ public:
     qint64 quantity() const { return m_quantity; }
     QString rateText() const { return m_rateText; }
     QString quantityText() const { return m_quantityText; }
+    // Why a field's text is no figure ("Whole numbers only"); empty while it
+    // is the figure in force. Nothing is confirmed while either says something.
+    QString quantityProblem() const { return m_quantityProblem; }
+    QString rateProblem() const { return m_rateProblem; }
 
     // ---- derived
     // The first offered unit with the selected name, none when no unit matches.
@@ -146,4 +150,6 @@ private:
     qint64 m_quantity = 1;
     QString m_rateText;
     QString m_quantityText = QStringLiteral("1");
+    QString m_quantityProblem;
+    QString m_rateProblem;
 };

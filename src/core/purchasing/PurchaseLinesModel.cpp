@@ -2,6 +2,7 @@
 
 #include "core/format/Cents.h"
 #include "core/format/Decimal.h"
+#include "core/format/TypedFigure.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ QVariant PurchaseLinesModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: return l.itemName;
     case QtyTextRole: return m_texts.at(index.row()).qty;
     case RateTextRole: return m_texts.at(index.row()).rate;
+    case QtyProblemRole: return qtyProblem(index.row());
+    case RateProblemRole: return rateProblem(index.row());
     case SearchTextRole: return m_texts.at(index.row()).search;
     case AmountRole: return l.amount;
     case UomRole: return l.uom;
@@ -182,7 +185,7 @@ void PurchaseLinesModel::typeQuantity(int row, const QString &text)
     if (row < 0 || row >= m_lines.size())
         return;
     m_texts[row].qty = text;
-    if (const std::optional<double> v = NewPurchase::readPositive(text)) {
+    if (const std::optional<double> v = readTyped(text)) {
         Update u;
         u.qty = *v;
         apply(row, u);
@@ -195,7 +198,7 @@ void PurchaseLinesModel::typeRate(int row, const QString &text)
     if (row < 0 || row >= m_lines.size())
         return;
     m_texts[row].rate = text;
-    if (const std::optional<double> v = NewPurchase::readPositive(text)) {
+    if (const std::optional<double> v = readTyped(text)) {
         Update u;
         u.rate = *v;
         apply(row, u);
@@ -208,9 +211,48 @@ void PurchaseLinesModel::finishEditing(int row)
     if (row < 0 || row >= m_lines.size())
         return;
     const Texts before = m_texts.at(row);
+    // A figure is written as the line holds it ("05" as 5); a text that is
+    // none stays as typed, with its reason, until it is mended.
+    const bool qtyShown = qtyProblem(row).isEmpty();
+    const bool rateShown = rateProblem(row).isEmpty();
     syncTexts(row);
+    if (!qtyShown)
+        m_texts[row].qty = before.qty;
+    if (!rateShown)
+        m_texts[row].rate = before.rate;
     if (before.qty != m_texts.at(row).qty || before.rate != m_texts.at(row).rate)
         changedRow(row);
+}
+
+std::optional<double> PurchaseLinesModel::readTyped(const QString &text)
+{
+    return TypedFigure::read(text, TypedFigure::Kind::Decimal).value;
+}
+
+QString PurchaseLinesModel::qtyProblem(int row) const
+{
+    if (row < 0 || row >= m_texts.size())
+        return {};
+    return TypedFigure::read(m_texts.at(row).qty, TypedFigure::Kind::Decimal).problem;
+}
+
+QString PurchaseLinesModel::rateProblem(int row) const
+{
+    if (row < 0 || row >= m_texts.size())
+        return {};
+    const QString &text = m_texts.at(row).rate;
+    // A line without a rate and a field without one agree: Continue waits for a rate anyway.
+    if (text.trimmed().isEmpty() && !(m_lines.at(row).rate > 0))
+        return {};
+    return TypedFigure::read(text, TypedFigure::Kind::Decimal).problem;
+}
+
+bool PurchaseLinesModel::allShown() const
+{
+    for (int row = 0; row < m_lines.size(); ++row)
+        if (!qtyProblem(row).isEmpty() || !rateProblem(row).isEmpty())
+            return false;
+    return true;
 }
 
 QStringList PurchaseLinesModel::offeredUnits(int row) const

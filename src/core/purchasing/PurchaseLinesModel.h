@@ -8,12 +8,21 @@
 // rate and item search fields show. A field's text is rewritten only when the
 // line changes from outside (plus, minus, a unit, an item) or when the field
 // is left; what is typed stays as typed, and reaches the line when it reads as
-// a number above 0.
+// a plain number above 0; otherwise the field says why and the step waits.
 class PurchaseLinesModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum Role { QtyTextRole = Qt::UserRole + 1, RateTextRole, SearchTextRole, AmountRole, UomRole, HasItemRole };
+    enum Role {
+        QtyTextRole = Qt::UserRole + 1,
+        RateTextRole,
+        SearchTextRole,
+        AmountRole,
+        UomRole,
+        HasItemRole,
+        QtyProblemRole,  // why the quantity text is no figure; empty when it is the line's
+        RateProblemRole, // the same for the rate
+    };
 
     struct Update
     {
@@ -49,11 +58,18 @@ public:
     void increment(int row);
     void decrement(int row);
     void pickUom(int row, const QString &uom);
-    // What is typed: the line follows a number above 0, the text stays as typed.
+    // What is typed: the line follows a plain number above 0 (no sign, no
+    // exponent), the text stays as typed, and a text that is no such number
+    // says why beside the field.
     void typeQuantity(int row, const QString &text);
     void typeRate(int row, const QString &text);
-    // The field was left: it shows the line again.
+    // The field was left: a figure is written as the line holds it; a text
+    // that is none stays with its reason.
     void finishEditing(int row);
+    QString qtyProblem(int row) const;
+    QString rateProblem(int row) const;
+    // Every field shows its line's figure: nothing goes on while one does not.
+    bool allShown() const;
 
     QStringList offeredUnits(int row) const;
     static QString getValidUOM(const EditablePurchaseItem &line, const QStringList &offered);
@@ -68,6 +84,7 @@ private:
         QString qty = QStringLiteral("1");
         QString rate;
     };
+    static std::optional<double> readTyped(const QString &text);
     void apply(int row, const Update &update);
     void syncTexts(int row);
     void changedRow(int row);

@@ -1,5 +1,7 @@
 #include "core/transfers/MaterialRequestApproval.h"
 
+#include "core/format/TypedFigure.h"
+
 #include <QHash>
 #include <algorithm>
 #include <functional>
@@ -9,14 +11,22 @@ namespace MaterialRequestApproval {
 
 qint64 readWhole(const QString &text)
 {
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    return ok ? n : 0;
+    // Only a text that is a whole number as shown: "2.5" is not 2, nor 25.
+    const TypedFigure::Reading reading = TypedFigure::read(text, TypedFigure::Kind::Whole);
+    return reading.ok() ? static_cast<qint64>(*reading.value) : 0;
+}
+
+QString fieldProblem(const QString &text)
+{
+    return TypedFigure::read(text, TypedFigure::Kind::Whole).problem;
 }
 
 std::optional<QString> clampedText(const QString &text, qint64 requestedWhole)
 {
-    if (readWhole(text) > requestedWhole)
+    const QString t = text.trimmed();
+    const bool allDigits = !t.isEmpty() && std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    // More digits than any quantity has is above the limit too.
+    if (readWhole(text) > requestedWhole || (allDigits && t.size() > TypedFigure::kMaxWholeDigits))
         return QString::number(requestedWhole);
     return std::nullopt;
 }
@@ -38,7 +48,13 @@ std::optional<QString> check(const MaterialRequest &request, const QStringList &
             return QStringLiteral("Source and target warehouses cannot be the same");
     for (qsizetype i = 0; i < request.items.size(); ++i) {
         const MaterialRequestLine &line = request.items.at(i);
-        const qint64 qty = readWhole(fields.value(i));
+        const QString text = fields.value(i);
+        const QString problem = fieldProblem(text);
+        if (problem == TypedFigure::notWhole())
+            return QStringLiteral("Quantity for %1 must be a whole number").arg(line.itemCode);
+        if (problem == TypedFigure::notPlain())
+            return QStringLiteral("Quantity for %1 is not a plain number").arg(line.itemCode);
+        const qint64 qty = readWhole(text);
         if (qty < 1)
             return QStringLiteral("Quantity for %1 must be greater than 0").arg(line.itemCode);
         if (qty > line.wholeQty())

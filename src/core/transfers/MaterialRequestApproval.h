@@ -22,8 +22,12 @@
 // of its lines), so that what moves is always what was approved.
 namespace MaterialRequestApproval {
 
-// A field's text as a whole number; anything that is not one counts as 0.
+// A field's text as a whole number; anything that is not one as shown
+// (empty, "2.5", "-1", "1e3", "abc") counts as 0.
 qint64 readWhole(const QString &text);
+// Why a field's text is no quantity ("Whole numbers only"), said beside the
+// field; empty when it is one. The field keeps what was typed.
+QString fieldProblem(const QString &text);
 // What a field must read after an edit: the requested whole quantity when the
 // typed number is above it; nothing when the text may stay as typed.
 std::optional<QString> clampedText(const QString &text, qint64 requestedWhole);

@@ -2,6 +2,7 @@
 
 #include "core/format/Decimal.h"
 #include "core/format/Money.h"
+#include "core/format/TypedFigure.h"
 #include "core/transfers/QuantityTotal.h"
 
 #include <QRegularExpression>
@@ -66,6 +67,8 @@ QVariant StockRowListModel::data(const QModelIndex &index, int role) const
     case SufficientRole: return isSufficient(index.row());
     case ShownStockRole: return shownStock(index.row());
     case ListedRole: return isListed(index.row());
+    case QtyTextRole: return qtyText(index.row());
+    case QtyProblemRole: return qtyProblem(index.row());
     default: break;
     }
     return {};
@@ -81,6 +84,7 @@ void StockRowListModel::addNewItemRow()
     const int at = static_cast<int>(m_items.size());
     beginInsertRows({}, at, at);
     m_items.append(MaterialRequestItem{});
+    m_qtyTexts.append(QString::number(m_items.last().qty));
     endInsertRows();
     Q_EMIT rowsChanged();
 }
@@ -91,6 +95,7 @@ void StockRowListModel::removeItemRow(int row)
         return;
     beginRemoveRows({}, row, row);
     m_items.removeAt(row);
+    m_qtyTexts.removeAt(row);
     endRemoveRows();
     // The rows below are renumbered.
     if (row < m_items.size())
@@ -107,8 +112,10 @@ void StockRowListModel::updateCartItem(int row, const StockRowUpdate &u)
         r.itemCode = *u.itemCode;
     if (u.uom)
         r.uom = *u.uom;
-    if (u.qty)
+    if (u.qty) {
         r.qty = *u.qty;
+        m_qtyTexts[row] = QString::number(r.qty);
+    }
     if (m_keepsConversion) {
         if (u.conversionFactor)
             r.conversionFactor = *u.conversionFactor;
@@ -156,16 +163,49 @@ QString StockRowListModel::validQuantityText() const
     return QuantityTotal::text(quantities);
 }
 
+QString StockRowListModel::qtyText(int row) const
+{
+    return m_qtyTexts.value(row);
+}
+
+QString StockRowListModel::qtyProblem(int row) const
+{
+    if (row < 0 || row >= m_qtyTexts.size())
+        return {};
+    return TypedFigure::read(m_qtyTexts.at(row), TypedFigure::Kind::Whole).problem;
+}
+
+std::optional<int> StockRowListModel::firstRefusedRow() const
+{
+    for (int i = 0; i < m_qtyTexts.size(); ++i)
+        if (!qtyProblem(i).isEmpty())
+            return i;
+    return std::nullopt;
+}
+
+void StockRowListModel::typeQuantity(int row, const QString &text)
+{
+    if (row < 0 || row >= m_items.size())
+        return;
+    if (const std::optional<qint64> qty = readQuantity(text)) {
+        StockRowUpdate u;
+        u.qty = *qty;
+        updateCartItem(row, u); // "05" shows as 5
+        return;
+    }
+    // Kept as typed with its reason; the row keeps its quantity, and the form
+    // sends nothing while the field shows another.
+    m_qtyTexts[row] = text;
+    Q_EMIT dataChanged(index(row), index(row));
+    Q_EMIT rowsChanged();
+}
+
 std::optional<qint64> StockRowListModel::readQuantity(const QString &text)
 {
-    static const QRegularExpression whole(QStringLiteral("^\\s*\\+?\\d+\\s*$"));
-    if (!whole.match(text).hasMatch())
+    const TypedFigure::Reading reading = TypedFigure::read(text, TypedFigure::Kind::Whole);
+    if (!reading.ok())
         return std::nullopt;
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    if (!ok || n <= 0)
-        return std::nullopt;
-    return n;
+    return static_cast<qint64>(*reading.value);
 }
 
 QString StockRowListModel::stockText(double shownStock, const QString &uom)

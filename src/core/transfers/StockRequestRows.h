@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // One row of the material request form.
@@ -53,6 +54,8 @@ public:
         SufficientRole, // an item is chosen and the stock covers the quantity
         ShownStockRole, // the stock in the row's unit (the source's when one is set); 0 without an item
         ListedRole,     // false when the source's stock of the row's item is not listed
+        QtyTextRole,    // what the row's quantity field shows
+        QtyProblemRole, // why that text is no quantity; empty when it is the row's
     };
 
     StockRowListModel(const QList<StockSelectItem> &stockItems, bool keepsConversion, QObject *parent = nullptr);
@@ -63,7 +66,17 @@ public:
 
     void addNewItemRow();
     void removeItemRow(int row);
+    // An update with a quantity also writes it into the row's quantity text.
     void updateCartItem(int row, const StockRowUpdate &update);
+    // Typing in a row's quantity field: the text is kept as typed; a whole
+    // number above 0 becomes the row's quantity, anything else leaves the
+    // quantity as it was and the row says why beside the field.
+    void typeQuantity(int row, const QString &text);
+    QString qtyText(int row) const;
+    QString qtyProblem(int row) const;
+    // The first row whose quantity field shows no quantity: nothing is sent
+    // while there is one.
+    std::optional<int> firstRefusedRow() const;
     // The stock items changed (loaded): every row's status follows.
     void stockItemsChanged();
 
@@ -112,6 +125,7 @@ private:
     const QList<StockSelectItem> &m_stockItems;
     bool m_keepsConversion;
     QList<MaterialRequestItem> m_items;
+    QStringList m_qtyTexts; // one per row, what its quantity field shows
     std::optional<StockSource> m_source;
 };
 

@@ -4,7 +4,7 @@
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 #include "ui/style/AppStyle.h"
-#include "ui/widgets/QuantityValidator.h"
+#include "ui/widgets/FigureReason.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -193,10 +193,8 @@ void UomDialogBase::build()
     m_quantityField->setObjectName(QStringLiteral("UomQuantityField"));
     m_quantityField->setAlignment(Qt::AlignCenter);
     m_quantityField->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhPreferNumbers);
-    // Whole quantities: what would not read as one (a fraction, a sign, a
-    // letter) is refused as it is typed or pasted, not taken as 1 while the
-    // field shows it.
-    m_quantityField->setValidator(new QuantityValidator(QuantityValidator::Kind::Whole, m_quantityField));
+    // No filter: what is typed stays, and a text that is no whole quantity
+    // (a fraction, a sign, a letter) says why under the field.
     m_quantityField->setProperty("variant", QStringLiteral("field"));
     m_quantityField->setFixedHeight(36);
     for (QPushButton *b : {m_minus, m_plus}) {
@@ -208,6 +206,8 @@ void UomDialogBase::build()
     qrow->addWidget(m_quantityField, 1);
     qrow->addWidget(m_plus);
     ql->addLayout(qrow);
+    m_quantityProblem = FigureReason::make(qp, QStringLiteral("UomQuantityProblem"));
+    ql->addWidget(m_quantityProblem);
     m_conversion = plainLabel({}, qp);
     m_conversion->setObjectName(QStringLiteral("UomConversion"));
     m_conversion->setWordWrap(true);
@@ -299,7 +299,13 @@ void UomDialogBase::refresh()
 
     m_customPanel->setVisible(custom);
     syncField(m_rateField, r.rateText());
-    m_rateWarning->setVisible(r.showsRateWarning());
+    // The reason a typed rate is no figure, else the warning of a rate of 0.
+    if (!r.rateProblem().isEmpty())
+        FigureReason::show(m_rateWarning, r.rateProblem());
+    else {
+        m_rateWarning->setText(QStringLiteral("Rate must be greater than 0"));
+        m_rateWarning->setVisible(r.showsRateWarning());
+    }
     const UomDetail *entry = r.selectedEntry();
     m_standardRate->setText(QStringLiteral("Standard rate: UGX ") + Money::formatCurrency(entry ? entry->price : 0.0));
 
@@ -308,6 +314,7 @@ void UomDialogBase::refresh()
     m_maxBadge->setVisible(r.isStockItem());
     m_maxBadge->setText(r.maxBadge());
     syncField(m_quantityField, r.quantityText());
+    FigureReason::show(m_quantityProblem, r.quantityProblem());
     m_minus->setEnabled(r.canDecrease());
     m_plus->setEnabled(r.canIncrease());
     m_conversion->setText(r.conversionLine());

@@ -38,6 +38,8 @@ public:
     QLabel *maxBadge() const { return m_maxBadge; }
     QPushButton *minusButton() const { return m_minus; }
     QLineEdit *quantityField() const { return m_quantityField; }
+    // Why the quantity field's text is no quantity; hidden while it is one.
+    QLabel *quantityProblemLabel() const { return m_quantityProblem; }
     QPushButton *plusButton() const { return m_plus; }
     QLabel *conversionLabel() const { return m_conversion; }
     QFrame *unitList() const { return m_unitList; }
@@ -72,6 +74,7 @@ private:
     QLabel *m_maxBadge = nullptr;
     QPushButton *m_minus = nullptr;
     QLineEdit *m_quantityField = nullptr;
+    QLabel *m_quantityProblem = nullptr;
     QPushButton *m_plus = nullptr;
     QLabel *m_conversion = nullptr;
     QFrame *m_unitList = nullptr;

@@ -1,3 +1,5 @@
+#include "core/format/TypedFigure.h"
+#include "ui/widgets/FigureReason.h"
 #include "ui/purchasing/NewPurchaseScreen.h"
 #include "core/platform/LateOutcome.h"
 #include "core/format/Counted.h"
@@ -182,7 +184,8 @@ void NewPurchaseScreen::refreshItems()
 
 bool NewPurchaseScreen::canProceedToStep2() const
 {
-    return NewPurchase::canProceedToStep2(m_lines->lines());
+    // Never on while a quantity or rate field shows other than its line holds.
+    return NewPurchase::canProceedToStep2(m_lines->lines()) && m_lines->allShown();
 }
 
 double NewPurchaseScreen::subtotal() const
@@ -379,11 +382,17 @@ QWidget *NewPurchaseScreen::buildPaymentStep()
     m_amount = new QLineEdit(m_paidFields);
     m_amount->setObjectName(QStringLiteral("AmountField"));
     m_amount->setPlaceholderText(QStringLiteral("Enter amount"));
+    m_amountReason = FigureReason::make(m_paidFields, QStringLiteral("AmountReason"));
     connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &t) {
-        m_payment.amount = NewPurchase::readAmount(t);
+        // A text that is no plain amount above 0 stays as typed and says why;
+        // nothing is paid on it.
+        const QString problem = t.trimmed().isEmpty() ? QString() : TypedFigure::read(t, TypedFigure::Kind::Decimal).problem;
+        m_payment.amount = problem.isEmpty() ? NewPurchase::readAmount(t) : 0.0;
+        FigureReason::show(m_amountReason, problem);
         redraw();
     });
     pv->addWidget(m_amount);
+    pv->addWidget(m_amountReason);
     m_exceeds = label(m_paidFields, QStringLiteral("Amount exceeds total"), "exceeds",
                       QStringLiteral("AmountExceeds"));
     pv->addWidget(m_exceeds);

@@ -102,6 +102,7 @@ private:
     QWidget *m_modeChips = nullptr;
     QList<QPushButton *> m_modeButtons;
     QLineEdit *m_amount = nullptr;
+    QLabel *m_amountReason = nullptr; // why the amount typed is none
     QLabel *m_exceeds = nullptr;
     QWidget *m_referenceBox = nullptr;
     QLineEdit *m_reference = nullptr;

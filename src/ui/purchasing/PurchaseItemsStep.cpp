@@ -9,7 +9,8 @@
 #include "core/purchasing/PurchaseLinesModel.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
-#include "ui/widgets/QuantityValidator.h"
+#include "ui/widgets/FigureReason.h"
+#include "core/format/TypedFigure.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>
@@ -64,6 +65,18 @@ QString amountText(double amount)
     return QStringLiteral("UGX ") + t;
 }
 
+// A field with the line under it that says why its text is no figure; the
+// line keeps its room when hidden, so the field never moves.
+QVBoxLayout *withReason(QWidget *field, QLabel *reason)
+{
+    auto *col = new QVBoxLayout;
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(1);
+    col->addWidget(field);
+    col->addWidget(reason);
+    return col;
+}
+
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -111,7 +124,22 @@ PurchaseLineEditor::PurchaseLineEditor(PurchaseLinesModel &lines, ItemSuggestion
     , m_amountCaption(label(this, QStringLiteral("Amount"), Palette::sheet(QStringLiteral("font-size: 11px; font-weight: 600; color: @slate500;"))))
     , m_totalCaption(label(this, QStringLiteral("Line Total"), Palette::sheet(QStringLiteral("font-size: 13px; font-weight: 600; color: @slate600;"))))
     , m_lineTotal(label(this, QString(), Palette::sheet(QStringLiteral("font-size: 15px; font-weight: 800; color: @navy;")), QStringLiteral("LineTotal")))
+    , m_qtyReason(FigureReason::make(this, QStringLiteral("QuantityReason")))
+    , m_rateReason(FigureReason::make(this, QStringLiteral("RateReason")))
 {
+    for (QLabel *reason : {m_qtyReason, m_rateReason}) {
+        QFont f = reason->font();
+        f.setPixelSize(11);
+        reason->setFont(f);
+        reason->setFixedHeight(QFontMetrics(f).height());
+        QSizePolicy policy = reason->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored); // as wide as its field, never wider
+        reason->setSizePolicy(policy);
+    }
+    // Each field is as wide as the longest reason it may show under it.
+    int reasonWidth = 0;
+    for (const QString &text : TypedFigure::reasons())
+        reasonWidth = std::max(reasonWidth, QFontMetrics(m_rateReason->font()).horizontalAdvance(text) + 6);
     setObjectName(QStringLiteral("PurchaseLineEditor"));
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("#PurchaseLineEditor { background: white; }"));
@@ -156,10 +184,9 @@ PurchaseLineEditor::PurchaseLineEditor(PurchaseLinesModel &lines, ItemSuggestion
     m_qty->setAlignment(Qt::AlignCenter);
     m_qty->setStyleSheet(kField);
     m_qty->setMinimumWidth(56);
-    // Fractions are quantities here, in plain decimals only: what the line
-    // would not read as the number shown (a comma, an exponent, a sign, more
-    // digits than it keeps) is refused as it is typed or pasted.
-    m_qty->setValidator(new QuantityValidator(QuantityValidator::Kind::Decimal, m_qty));
+    // Fractions are quantities here, in plain decimals only. No filter: what
+    // the line would not read as the number shown (a comma, an exponent, a
+    // sign, more digits than it keeps) stays as typed and says why below.
     qh->addWidget(m_minus);
     qh->addWidget(m_qty, 1);
     qh->addWidget(m_plus);
@@ -169,10 +196,9 @@ PurchaseLineEditor::PurchaseLineEditor(PurchaseLinesModel &lines, ItemSuggestion
     connect(m_qty, &QLineEdit::editingFinished, this, [this] { m_lines.finishEditing(row()); });
 
     m_rate->setObjectName(QStringLiteral("RateField"));
-    // Like the quantity: the field never shows a rate other than the line's.
-    m_rate->setValidator(new QuantityValidator(QuantityValidator::Kind::Decimal, m_rate));
+    // Like the quantity: a text that is no rate stays, says why, and the step waits.
     m_rate->setStyleSheet(kField);
-    m_rate->setMinimumWidth(80);
+    m_rate->setMinimumWidth(std::max(80, reasonWidth));
     connect(m_rate, &QLineEdit::textEdited, this, [this](const QString &t) { m_lines.typeRate(row(), t); });
     connect(m_rate, &QLineEdit::editingFinished, this, [this] { m_lines.finishEditing(row()); });
 
@@ -226,8 +252,8 @@ void PurchaseLineEditor::setLayoutMode(PurchaseLineLayout mode)
         row->addWidget(m_pos);
         row->addLayout(itemBlock, 1);
         m_qtyBox->setFixedWidth(140);
-        row->addWidget(m_qtyBox);
-        row->addWidget(m_rate);
+        row->addLayout(withReason(m_qtyBox, m_qtyReason));
+        row->addLayout(withReason(m_rate, m_rateReason));
         row->addWidget(m_uom);
         row->addWidget(m_amount);
         row->addWidget(m_delete);
@@ -240,8 +266,11 @@ void PurchaseLineEditor::setLayoutMode(PurchaseLineLayout mode)
         first->addWidget(m_delete, 0, Qt::AlignTop);
         auto *second = new QHBoxLayout;
         m_qtyBox->setFixedWidth(140);
-        for (QWidget *w : {static_cast<QWidget *>(m_qtyCaption), m_qtyBox, static_cast<QWidget *>(m_rateCaption), static_cast<QWidget *>(m_rate),
-                           static_cast<QWidget *>(m_uomCaption), static_cast<QWidget *>(m_uom), static_cast<QWidget *>(m_amountCaption),
+        second->addWidget(m_qtyCaption);
+        second->addLayout(withReason(m_qtyBox, m_qtyReason));
+        second->addWidget(m_rateCaption);
+        second->addLayout(withReason(m_rate, m_rateReason));
+        for (QWidget *w : {static_cast<QWidget *>(m_uomCaption), static_cast<QWidget *>(m_uom), static_cast<QWidget *>(m_amountCaption),
                            static_cast<QWidget *>(m_amount)})
             second->addWidget(w);
         second->addStretch(1);
@@ -263,8 +292,8 @@ void PurchaseLineEditor::setLayoutMode(PurchaseLineLayout mode)
         m_qtyBox->setMaximumWidth(QWIDGETSIZE_MAX);
         grid->addWidget(m_qtyCaption, 0, 0);
         grid->addWidget(m_rateCaption, 0, 1, 1, 2);
-        grid->addWidget(m_qtyBox, 1, 0);
-        grid->addWidget(m_rate, 1, 1, 1, 2);
+        grid->addLayout(withReason(m_qtyBox, m_qtyReason), 1, 0);
+        grid->addLayout(withReason(m_rate, m_rateReason), 1, 1, 1, 2);
         grid->addWidget(m_uomCaption, 2, 0);
         grid->addWidget(m_amountCaption, 2, 1, 1, 2);
         grid->addWidget(m_uom, 3, 0);
@@ -307,6 +336,8 @@ void PurchaseLineEditor::sync()
         m_qty->setText(m_lines.qtyText(r));
     if (m_rate->text() != m_lines.rateText(r))
         m_rate->setText(m_lines.rateText(r));
+    FigureReason::show(m_qtyReason, m_lines.qtyProblem(r));
+    FigureReason::show(m_rateReason, m_lines.rateProblem(r));
     const QStringList offered = m_lines.offeredUnits(r);
     QStringList shown;
     for (int i = 0; i < m_uom->count(); ++i)
@@ -365,9 +396,10 @@ QSize PurchaseLineDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
 {
     const bool hasItem = index.data(PurchaseLinesModel::HasItemRole).toBool();
     switch (m_mode) {
-    case PurchaseLineLayout::Wide: return {option.rect.width(), hasItem ? 70 : 62};
-    case PurchaseLineLayout::Medium: return {option.rect.width(), 118};
-    case PurchaseLineLayout::Narrow: return {option.rect.width(), hasItem ? 250 : 262};
+    // Room for the line under the quantity and rate fields that says why a text is no figure.
+    case PurchaseLineLayout::Wide: return {option.rect.width(), hasItem ? 76 : 68};
+    case PurchaseLineLayout::Medium: return {option.rect.width(), 132};
+    case PurchaseLineLayout::Narrow: return {option.rect.width(), hasItem ? 266 : 278};
     }
     return {};
 }

@@ -38,6 +38,9 @@ public:
     QCompleter *completer() const { return m_completer; }
     QLineEdit *quantityField() const { return m_qty; }
     QLineEdit *rateField() const { return m_rate; }
+    // Under each field: why its text is no figure; hidden while it is the line's.
+    QLabel *quantityReason() const { return m_qtyReason; }
+    QLabel *rateReason() const { return m_rateReason; }
     QToolButton *minusButton() const { return m_minus; }
     QToolButton *plusButton() const { return m_plus; }
     QComboBox *unitSelector() const { return m_uom; }
@@ -74,6 +77,8 @@ private:
     QLabel *m_amountCaption;
     QLabel *m_totalCaption;
     QLabel *m_lineTotal;
+    QLabel *m_qtyReason;
+    QLabel *m_rateReason;
 };
 
 // Opens a line editor on every row of the lines view and keeps it in step.

@@ -10,6 +10,7 @@
 #include "core/platform/Notifier.h"
 #include "ui/widgets/LayerArea.h"
 #include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/FigureReason.h"
 #include "ui/widgets/StillOpen.h"
 #include "ui/widgets/ConfirmationDialog.h"
 #include "core/transfers/MaterialRequestApproval.h"
@@ -146,6 +147,11 @@ void MaterialRequestApproveDialog::buildForm()
         if (line.shownQty() != static_cast<double>(line.wholeQty()))
             max += QStringLiteral(" (%1 requested)").arg(Decimal::quantity(line.shownQty()));
         texts->addWidget(label(max, 12, 400, c.hint, row));
+        // Why the field's text is no quantity, beside it; the text stays as typed.
+        QLabel *reason = FigureReason::make(row, QStringLiteral("QuantityProblem"));
+        FigureReason::show(reason, MaterialRequestApproval::fieldProblem(m_fields.value(i)));
+        texts->addWidget(reason);
+        m_rowReasons.append(reason);
         rowLayout->addLayout(texts, 1);
         auto *field = new QLineEdit(m_fields.value(i), row);
         field->setObjectName(QStringLiteral("QuantityField"));
@@ -176,6 +182,7 @@ void MaterialRequestApproveDialog::onFieldEdited(int row, const QString &text)
         m_rowFields.at(row)->setText(value); // edits again, now within the limit
     }
     m_fields[row] = value;
+    FigureReason::show(m_rowReasons.at(row), MaterialRequestApproval::fieldProblem(value));
 }
 
 QCoro::Task<> MaterialRequestApproveDialog::fetchWarehouses()

@@ -8,6 +8,7 @@
 #include <qcorotask.h>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -29,6 +30,8 @@ public:
     QComboBox *warehouseBox() const { return m_warehouseBox; }
     // The quantity fields of the rows, in line order.
     QList<QLineEdit *> quantityFields() const { return m_rowFields; }
+    // Beside each field: why its text is no quantity, hidden while it is one.
+    QList<QLabel *> quantityReasons() const { return m_rowReasons; }
     QPushButton *approveButton() const { return m_approve; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *headerCloseButton() const { return m_close; }
@@ -56,6 +59,7 @@ private:
     QStackedWidget *m_body = nullptr;
     QComboBox *m_warehouseBox = nullptr;
     QList<QLineEdit *> m_rowFields;
+    QList<QLabel *> m_rowReasons;
     QPushButton *m_close = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_approve = nullptr;

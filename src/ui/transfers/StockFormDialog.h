@@ -65,7 +65,8 @@ protected:
     // Extra footer lines after the counts; none by default.
     virtual QStringList extraFooterLines() const { return {}; }
     virtual bool contentLoading() const { return m_loader->isLoading(); }
-    virtual bool canSubmit() const { return m_rows->validCount() > 0; }
+    // Nothing is sent while a row's quantity field shows no quantity.
+    virtual bool canSubmit() const { return m_rows->validCount() > 0 && !m_rows->firstRefusedRow(); }
     virtual void submit() = 0;
     void setSubmitting(bool submitting);
     // Redraws everything the state shows.

@@ -8,7 +8,7 @@
 #include "ui/style/Palette.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/Labels.h"
-#include "ui/widgets/QuantityValidator.h"
+#include "ui/widgets/FigureReason.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -218,11 +218,8 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
     m_qty = new QLineEdit(this);
     m_qty->setObjectName(QStringLiteral("QtyField"));
     m_qty->setFixedSize(56, 34);
-    // Up to twelve digits, and always wide enough for every one it holds.
-    m_qty->setMaxLength(QuantityValidator::kMaxWholeDigits);
-    // Whole quantities: a fraction, a sign or a letter is refused as it is
-    // typed or pasted, so the field never shows a figure the row does not hold.
-    m_qty->setValidator(new QuantityValidator(QuantityValidator::Kind::Whole, m_qty));
+    // No filter: what is typed stays, and a text that is no whole quantity
+    // says why under the field. Always wide enough for what it holds.
     connect(m_qty, &QLineEdit::textChanged, this, &StockRowEditor::fitQuantityField);
     m_qty->setAlignment(Qt::AlignCenter);
     m_qty->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -248,20 +245,34 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
         m_rows.updateCartItem(row(), u);
     });
     connect(m_qty, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const std::optional<qint64> qty = StockRowListModel::readQuantity(text);
-        if (!qty || row() < 0)
-            return; // left as it was; the field shows the quantity again when the row is drawn
-        StockRowUpdate u;
-        u.qty = *qty;
-        m_rows.updateCartItem(row(), u);
+        if (row() >= 0)
+            m_rows.typeQuantity(row(), text);
     });
     connect(m_qty, &QLineEdit::editingFinished, this, [this] {
         if (row() >= 0)
             showRow(m_rows.index(row()));
     });
-    line->addWidget(m_minus);
-    line->addWidget(m_qty);
-    line->addWidget(m_plus);
+    auto *qtyColumn = new QVBoxLayout;
+    qtyColumn->setContentsMargins(0, 0, 0, 0);
+    qtyColumn->setSpacing(1);
+    auto *qtyLine = new QHBoxLayout;
+    qtyLine->setContentsMargins(0, 0, 0, 0);
+    qtyLine->setSpacing(8);
+    qtyLine->addWidget(m_minus);
+    qtyLine->addWidget(m_qty);
+    qtyLine->addWidget(m_plus);
+    qtyColumn->addLayout(qtyLine);
+    m_qtyProblem = FigureReason::make(this, QStringLiteral("QtyProblem"));
+    QFont reasonFont = m_qtyProblem->font();
+    reasonFont.setPixelSize(11);
+    m_qtyProblem->setFont(reasonFont);
+    m_qtyProblem->setFixedHeight(QFontMetrics(reasonFont).height());
+    m_qtyProblem->setAlignment(Qt::AlignCenter);
+    QSizePolicy policy = m_qtyProblem->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored); // as wide as the − quantity + under which it stands
+    m_qtyProblem->setSizePolicy(policy);
+    qtyColumn->addWidget(m_qtyProblem);
+    line->addLayout(qtyColumn);
 
     auto *stockBox = new QWidget(this);
     stockBox->setObjectName(QStringLiteral("StockBox"));
@@ -376,9 +387,10 @@ void StockRowEditor::showRow(const QModelIndex &index)
     m_number->setText(QString::number(index.row() + 1));
     if (!r.itemCode.isEmpty() && r.itemCode != m_search->text())
         m_search->setText(r.itemCode);
-    const QString qtyText = QString::number(r.qty);
+    const QString qtyText = m_rows.qtyText(index.row());
     if (m_qty->text() != qtyText)
         m_qty->setText(qtyText);
+    FigureReason::show(m_qtyProblem, m_rows.qtyProblem(index.row()));
     rebuildUoms();
     const StockSelectItem &s = m_rows.stockItemOf(index.row());
     const bool chosen = !s.isPlaceholder();

@@ -40,6 +40,8 @@ public:
     QComboBox *uomBox() const { return m_uom; }
     QLabel *fixedUomBox() const { return m_fixedUom; }
     QLineEdit *qtyField() const { return m_qty; }
+    // Why the quantity field's text is no quantity; hidden while it is one.
+    QLabel *qtyProblemLabel() const { return m_qtyProblem; }
     QPushButton *minusButton() const { return m_minus; }
     QPushButton *plusButton() const { return m_plus; }
     QLabel *stockLabel() const { return m_stock; }
@@ -67,6 +69,7 @@ private:
     QLabel *m_fixedUom;
     QPushButton *m_minus;
     QLineEdit *m_qty;
+    QLabel *m_qtyProblem;
     QPushButton *m_plus;
     QLabel *m_stock;
     QLabel *m_status;
