@@ -220,15 +220,20 @@ void TestSupermarketPOS::offlineFirstStartEndsQuietly()
     Env env;
     env.connectivity.setConnected(false);
     auto screen = env.openScreen();
-    QVERIFY(QTest::qWaitFor([&] { return !env.notifier.messages().isEmpty() && !screen->isLoading(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().size() >= 3 && !screen->isLoading(); }, 5000));
     QVERIFY(!screen->isFetchingItems());
     QCOMPARE(screen->itemModel().rowCount(), 0);
     QCOMPARE(env.catalogueRequests(), 0);
     // The start's sync of the (empty) offline queue and the service's own
-    // offline message; no error from the screen.
-    QCOMPARE(env.notifier.messages(),
-             (QStringList{QStringLiteral("Syncing pending transactions..."), QStringLiteral("No pending transactions to sync"),
-                          QStringLiteral("Offline mode. Using cached data (0 items).")}));
+    // offline message, and no error from the screen. The sync and the catalogue
+    // run side by side: which of them speaks first is not fixed, only the
+    // order of the sync's own two messages.
+    const QStringList messages = env.notifier.messages();
+    const QString offline = QStringLiteral("Offline mode. Using cached data (0 items).");
+    QCOMPARE(messages.count(offline), 1);
+    QStringList sync = messages;
+    sync.removeAll(offline);
+    QCOMPARE(sync, (QStringList{QStringLiteral("Syncing pending transactions..."), QStringLiteral("No pending transactions to sync")}));
 }
 
 void TestSupermarketPOS::offlineWithACacheShowsIt()
