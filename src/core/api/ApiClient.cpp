@@ -216,6 +216,12 @@ QString ApiClient::decodeBody(const QByteArray &body, bool *wellFormed)
     return text;
 }
 
+bool ApiClient::escapesLoneSurrogate(const QByteArray &text, const QJsonDocument &json)
+{
+    return mayEscapeSurrogate(text)
+        && holdsLoneSurrogate(json.isObject() ? QJsonValue(json.object()) : QJsonValue(json.array()));
+}
+
 bool ApiClient::readJson(ApiReply &reply)
 {
     bool wellFormed = true;
@@ -233,8 +239,7 @@ bool ApiClient::readJson(ApiReply &reply)
         return true;
     // A lone surrogate escape makes a name or a text that is not one: the
     // answer cannot be read whole, whichever member holds it.
-    if (mayEscapeSurrogate(utf8)
-        && holdsLoneSurrogate(json.isObject() ? QJsonValue(json.object()) : QJsonValue(json.array())))
+    if (escapesLoneSurrogate(utf8, json))
         return false;
     reply.json = std::move(json);
     reply.isJson = true;

@@ -196,6 +196,10 @@ public:
     // such JSON). Returns false when the text itself cannot be read: bytes
     // that are not UTF-8 or a lone surrogate escape.
     static bool readJson(ApiReply &reply);
+    // Whether `json`, parsed from `text`, holds a name or a text with a lone
+    // surrogate escape: for an answer parsed from its bytes, which is no more
+    // readable whole than one readJson turns down.
+    static bool escapesLoneSurrogate(const QByteArray &text, const QJsonDocument &json);
     // "504 Gateway Time-out", or "error 599" for a status without a name here.
     static QString statusWords(int status);
 
