@@ -35,8 +35,8 @@ private Q_SLOTS:
     void jsonBodyIsPosted();
     void postIsNeverSentTwice_data();
     void postIsNeverSentTwice();
-    void decodesByCharset_data();
-    void decodesByCharset();
+    void readsUtf8WhateverTheLabel_data();
+    void readsUtf8WhateverTheLabel();
     void onlyStatus200IsAnAnswer_data();
     void onlyStatus200IsAnAnswer();
     void credentialsNeverFollowRedirectElsewhere();
@@ -191,22 +191,24 @@ void TestApiClient::postIsNeverSentTwice()
     QCOMPARE(m_env->server.requestsTo("t.save").size(), 2);
 }
 
-void TestApiClient::decodesByCharset_data()
+// The server's JSON is UTF-8 whatever label it comes under: a name is read
+// as it was written, never letter by letter as Latin-1 ("CafÃ©").
+void TestApiClient::readsUtf8WhateverTheLabel_data()
 {
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");
-    const QString name = QStringLiteral("Kisakye Ñandú Ōkubo");
+    const QString name = QStringLiteral("Café Kisakye Ñandú Ōkubo 😀");
     const QByteArray utf8 = "{\"message\":\"" + name.toUtf8() + "\"}";
-    QTest::newRow("json without charset is UTF-8") << QByteArray("application/json") << utf8 << name;
-    QTest::newRow("explicit utf-8") << QByteArray("application/json; charset=utf-8") << utf8 << name;
-    QTest::newRow("explicit latin-1")
-        << QByteArray("application/json; charset=ISO-8859-1") << QByteArray("{\"message\":\"Caf\xe9\"}") << QStringLiteral("Café");
-    QTest::newRow("text without charset is Latin-1")
-        << QByteArray("text/plain") << QByteArray("{\"message\":\"Caf\xe9\"}") << QStringLiteral("Café");
+    for (const char *label : {"application/json", "application/json; charset=utf-8", "application/json; charset=ISO-8859-1",
+                              "text/html", "text/html; charset=iso-8859-1", "text/plain", ""})
+        QTest::addRow("%s", *label ? label : "unlabelled") << QByteArray(label) << utf8 << name;
+    QTest::newRow("escaped pair") << QByteArray("text/html") << QByteArray(R"({"message":"Caf\u00e9 \ud83d\ude00"})")
+                                  << QStringLiteral("Café 😀");
+    QTest::newRow("byte order mark") << QByteArray("text/plain") << "\xef\xbb\xbf" + utf8 << name;
 }
 
-void TestApiClient::decodesByCharset()
+void TestApiClient::readsUtf8WhateverTheLabel()
 {
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
@@ -301,10 +303,25 @@ void TestApiClient::onlyTheServersOwnAnswerSaysYesOrNo_data()
     QTest::newRow("200 HTML page") << 200 << html << kNginx504 << ApiError::NotJson;
     QTest::newRow("200 cut short") << 200 << json << QByteArray(R"({"message":{"status":"succ)") << ApiError::NotJson;
     QTest::newRow("200 empty") << 200 << json << QByteArray() << ApiError::NotJson;
-    QTest::newRow("200 member name not UTF-8") << 200 << json << QByteArray("{\"message\":{\"err\xffor\":\"Stock\"}}") << ApiError::NotJson;
-    QTest::newRow("200 value not UTF-8") << 200 << json << QByteArray("{\"message\":\"Caf\xe9\"}") << ApiError::NotJson;
     QTest::newRow("200 said UTF-8, is not") << 200 << QByteArray("application/json; charset=utf-8")
                                             << QByteArray("{\"message\":{\"pr\xffice\":5}}") << ApiError::NotJson;
+    // The server's refusal, unreadable under every label: a byte that is not
+    // UTF-8, or an escape of half a letter, in a member name or a value.
+    for (const char *label : {"application/json", "text/html", "text/plain", "", "application/json; charset=iso-8859-1"}) {
+        const char *shown = *label ? label : "unlabelled";
+        QTest::addRow("200 member name not UTF-8, %s", shown)
+            << 200 << QByteArray(label) << QByteArray("{\"message\":{\"err\xffor\":\"Insufficient stock\"}}") << ApiError::NotJson;
+        QTest::addRow("200 value not UTF-8, %s", shown)
+            << 200 << QByteArray(label) << QByteArray("{\"message\":\"Caf\xe9\"}") << ApiError::NotJson;
+        QTest::addRow("200 lone surrogate in a member name, %s", shown)
+            << 200 << QByteArray(label) << QByteArray(R"({"message":{"err\ud800or":"Insufficient stock"}})") << ApiError::NotJson;
+        QTest::addRow("200 lone surrogate in a value, %s", shown)
+            << 200 << QByteArray(label) << QByteArray(R"({"message":{"status":"success","name":"A\uDC00"}})") << ApiError::NotJson;
+    }
+    QTest::newRow("200 high surrogate before a letter") << 200 << json << QByteArray(R"({"message":["\ud83dA"]})") << ApiError::NotJson;
+    QTest::newRow("200 surrogates the wrong way round") << 200 << json << QByteArray(R"({"message":"\ude00\ud83d"})") << ApiError::NotJson;
+    QTest::newRow("200 escaped backslash before ud800") << 200 << html << QByteArray(R"({"message":"C:\\ud800"})") << ApiError::None;
+    QTest::newRow("200 escaped pair") << 200 << html << QByteArray(R"({"message":{"status":"success","n":"\ud83d\ude00"}})") << ApiError::None;
     QTest::newRow("200 cut inside a letter") << 200 << json << QByteArray("{\"message\":\"Ōkubo\"}").left(14) << ApiError::NotJson;
     QTest::newRow("200 well-formed") << 200 << json << QByteArray("{\"message\":\"Ōkubo\"}") << ApiError::None;
 }

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void unreadableBalancesGiveZeroBalances();
     void failedRefreshKeepsPreviousData_data();
     void failedRefreshKeepsPreviousData();
+    void namesAreReadAsUtf8WhateverTheLabel_data();
+    void namesAreReadAsUtf8WhateverTheLabel();
     void removedCustomerKeepsBalanceUntilCleared();
     void savesOneBalanceAfterPayment();
     void accountChangedSetsTheServersBalance_data();
@@ -459,6 +461,11 @@ void TestCustomerDataService::failedRefreshKeepsPreviousData_data()
     QTest::newRow("second page fails") << "page2";
     QTest::newRow("list that is not a list") << "notlist";
     QTest::newRow("no server address") << "nobase";
+    // The shop's own page with a name garbled: it cannot be read whole,
+    // whatever it is labelled.
+    for (const char *label : {"application/json", "text/html", "text/plain", "unlabelled", "text/html; charset=iso-8859-1"})
+        QTest::addRow("a page not UTF-8, %s", label) << QStringLiteral("not UTF-8 %1").arg(QLatin1String(label));
+    QTest::newRow("a lone surrogate escape in a name") << "surrogate";
 }
 
 void TestCustomerDataService::failedRefreshKeepsPreviousData()
@@ -496,6 +503,23 @@ void TestCustomerDataService::failedRefreshKeepsPreviousData()
         m_env->server.onMethod("GET", kPages, [notList](const FakeRequest &) { return FakeResponse::message(notList); });
     } else if (failure == QLatin1String("nobase")) {
         m_env->session.base.clear();
+    } else {
+        // The first name of the shop's own first page made unreadable.
+        const FakeHandler shop = m_env->server.route("GET", kPages);
+        QVERIFY(shop);
+        const bool surrogate = failure == QLatin1String("surrogate");
+        const QByteArray label = surrogate ? QByteArray("application/json") : failure.mid(10).toLatin1();
+        m_env->server.onMethod("GET", kPages, [shop, surrogate, label](const FakeRequest &req) {
+            FakeResponse r = shop(req);
+            const QByteArray field = "\"customer_name\":\"";
+            const qsizetype at = r.body.indexOf(field);
+            if (at >= 0)
+                r.body.insert(at + field.size() + 1, surrogate ? QByteArray("\\ud800") : QByteArray("\xff"));
+            r.headers.removeIf([](const auto &h) { return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
+            if (label != "unlabelled")
+                r.headers.append({QByteArray("Content-Type"), label});
+            return r;
+        });
     }
     m_env->server.clearRequests();
     m_env->clock.advance(1min);
@@ -513,6 +537,38 @@ void TestCustomerDataService::failedRefreshKeepsPreviousData()
     QVERIFY(statementRequests().isEmpty());
     if (failure == QLatin1String("nobase"))
         QVERIFY(m_env->server.requests().isEmpty());
+}
+
+void TestCustomerDataService::namesAreReadAsUtf8WhateverTheLabel_data()
+{
+    QTest::addColumn<QByteArray>("label");
+    for (const char *label : {"application/json", "text/html", "text/plain", "", "text/html; charset=iso-8859-1"})
+        QTest::addRow("%s", *label ? label : "unlabelled") << QByteArray(label);
+}
+
+// The shop's own list, under whatever label: "Café" is read as written, never
+// letter by letter ("CafÃ©"), and the customer is found by that name.
+void TestCustomerDataService::namesAreReadAsUtf8WhateverTheLabel()
+{
+    QFETCH(QByteArray, label);
+    SampleCustomersState &state = useBackend(0);
+    state.add(QStringLiteral("Café Ōkubo"), 2500);
+    state.add(QStringLiteral("Ñandú Stores"), 100);
+    const FakeHandler shop = m_env->server.route("GET", kPages);
+    QVERIFY(shop);
+    m_env->server.onMethod("GET", kPages, [shop, label](const FakeRequest &req) {
+        FakeResponse r = shop(req);
+        r.headers.removeIf([](const auto &h) { return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
+        if (!label.isEmpty())
+            r.headers.append({QByteArray("Content-Type"), label});
+        return r;
+    });
+
+    refresh();
+
+    QCOMPARE(names(m_service->customers()), (QStringList{"Café Ōkubo", "Ñandú Stores"}));
+    QCOMPARE(m_service->balances().value(QStringLiteral("Café Ōkubo")), 2500.0);
+    QVERIFY2(storedCustomers().join(u'|').contains(QStringLiteral("Café Ōkubo")), qPrintable(storedCustomers().join(u'|')));
 }
 
 void TestCustomerDataService::removedCustomerKeepsBalanceUntilCleared()

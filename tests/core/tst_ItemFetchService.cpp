@@ -280,6 +280,8 @@ private Q_SLOTS:
     void persistent429IsAFailureAndResumable();
     void cancelledResumeKeepsTheRecord();
     void failedDownloadKeepsTheLargerStoredCatalogue();
+    void catalogueIsReadAsUtf8WhateverItsLabel_data();
+    void catalogueIsReadAsUtf8WhateverItsLabel();
     void staleCancelledDownloadLeavesNewerOneAlone();
     void secondCallWhileBusy();
     void stockChangeDuringADownloadIsNotCoveredByIt();
@@ -795,6 +797,82 @@ void TestItemFetchService::failedDownloadKeepsTheLargerStoredCatalogue()
     QVERIFY(!r.success);
     QCOMPARE(r.items.size(), 1100); // the stored catalogue, loaded after the failure
     QCOMPARE(env.stored().size(), 1100);
+}
+
+void TestItemFetchService::catalogueIsReadAsUtf8WhateverItsLabel_data()
+{
+    QTest::addColumn<QByteArray>("label");
+    QTest::addColumn<QString>("text"); // "UTF-8", "not UTF-8" (written in Latin-1), "lone surrogate"
+    for (const char *label : {"application/json", "text/html", "text/plain", "", "text/html; charset=iso-8859-1"})
+        for (const char *text : {"UTF-8", "not UTF-8", "lone surrogate"})
+            QTest::addRow("%s, %s", text, *label ? label : "unlabelled") << QByteArray(label) << QString::fromLatin1(text);
+}
+
+// The shop's pages are UTF-8 whatever they are labelled: a name is read as
+// written ("Café", never "CafÃ©"), and a page that cannot be read whole (a
+// name in Latin-1, an escape of half a letter) fails the download, which
+// keeps the catalogue stored before it, with no stand-in letter in any name.
+void TestItemFetchService::catalogueIsReadAsUtf8WhateverItsLabel()
+{
+    QFETCH(QByteArray, label);
+    QFETCH(QString, text);
+
+    Env env(600);
+    const auto rename = [&env](int at, const QString &name) {
+        QJsonObject item = env.catalogue.at(at).toObject();
+        item.insert(QStringLiteral("item_name"), name);
+        env.catalogue.replace(at, item);
+        return item.value(QLatin1String("item_code")).toString();
+    };
+    const QString cafe = rename(0, QStringLiteral("Café Latte"));
+    const QString tea = rename(550, QStringLiteral("Ñandú Tea 😀"));
+    QVERIFY(env.fetch().success);
+    const auto namesOf = [&cafe, &tea](const QList<ItemRecord> &items) {
+        QStringList out;
+        for (const ItemRecord &item : items)
+            if (item.itemCode == cafe || item.itemCode == tea)
+                out << item.itemName;
+        return out;
+    };
+    QCOMPARE(namesOf(env.stored()), (QStringList{"Café Latte", "Ñandú Tea 😀"}));
+
+    // Renamed at the shop, and sent under the label.
+    rename(0, QStringLiteral("Café Mocha"));
+    rename(550, QStringLiteral("Ñandú Chai 😀"));
+    env.server.onMethod("GET", kDetails, [&env, label, text](const FakeRequest &req) {
+        FakeResponse r = env.details(req);
+        const QByteArray written = QStringLiteral("Café Mocha").toUtf8();
+        if (text == QLatin1String("not UTF-8"))
+            r.body.replace(written, QStringLiteral("Café Mocha").toLatin1());
+        else if (text == QLatin1String("lone surrogate"))
+            r.body.replace(written, "Caf\\ud800 Mocha");
+        r.headers.removeIf([](const auto &h) { return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
+        if (!label.isEmpty())
+            r.headers.append({QByteArray("Content-Type"), label});
+        return r;
+    });
+    env.makeService(); // a restart: nothing in memory
+    env.notifier.clear();
+    const FetchResult r = env.fetch();
+
+    const QList<ItemRecord> stored = env.stored();
+    QCOMPARE(stored.size(), 600);
+    for (const ItemRecord &item : stored)
+        QVERIFY2(!item.itemName.contains(QChar::ReplacementCharacter) && !item.itemName.contains(u'Ã')
+                     && !item.itemName.contains(QChar(0xd800)),
+                 qPrintable(item.itemName));
+    if (text == QLatin1String("UTF-8")) {
+        QVERIFY(r.success);
+        QCOMPARE(namesOf(r.items), (QStringList{"Café Mocha", "Ñandú Chai 😀"}));
+        QCOMPARE(namesOf(stored), (QStringList{"Café Mocha", "Ñandú Chai 😀"}));
+    } else {
+        // A failed read, told as one, and what was there stays.
+        QVERIFY(!r.success);
+        QCOMPARE(r.message, QStringLiteral("Failed to load items. Please check your connection."));
+        QVERIFY(env.notifier.lastShown().options.isError);
+        QCOMPARE(namesOf(r.items), (QStringList{"Café Latte", "Ñandú Tea 😀"}));
+        QCOMPARE(namesOf(stored), (QStringList{"Café Latte", "Ñandú Tea 😀"}));
+    }
 }
 
 void TestItemFetchService::staleCancelledDownloadLeavesNewerOneAlone()

@@ -128,23 +128,40 @@ void TestPosCustomers::customerAnswers_data()
     QTest::addColumn<QStringList>("expectedCustomers");
     QTest::addColumn<QStringList>("expectedStored");
     QTest::addColumn<QString>("notification");
+    QTest::addColumn<QByteArray>("contentType");
 
     const QStringList before{QStringLiteral("Old One")};
     QTest::newRow("list") << 200 << QByteArray(R"({"message":[{"name":"C1","customer_name":"Walk-in"},{"name":"C2","customer_name":"Apio Ruth"}]})")
                           << int(PosCustomerService::Outcome::Loaded) << QStringList{"Walk-in", "Apio Ruth"}
-                          << QStringList{"Walk-in", "Apio Ruth"} << QString();
+                          << QStringList{"Walk-in", "Apio Ruth"} << QString() << QByteArray("application/json");
     QTest::newRow("empty list keeps stored copy")
         << 200 << QByteArray(R"({"message":[]})") << int(PosCustomerService::Outcome::Loaded) << QStringList{} << before
-        << QString();
+        << QString() << QByteArray("application/json");
     QTest::newRow("not a list") << 200 << QByteArray(R"({"message":{"name":"x"}})")
                                 << int(PosCustomerService::Outcome::Failed) << before << before
-                                << QStringLiteral("Error fetching customers: the customer list is not a list");
+                                << QStringLiteral("Error fetching customers: the customer list is not a list") << QByteArray("application/json");
     QTest::newRow("417 silent") << 417 << QByteArray(R"({"exc_type":"ValidationError"})")
-                                << int(PosCustomerService::Outcome::Rejected) << before << before << QString();
+                                << int(PosCustomerService::Outcome::Rejected) << before << before << QString() << QByteArray("application/json");
     QTest::newRow("500") << 500 << QByteArray("{}") << int(PosCustomerService::Outcome::Failed) << before << before
-                         << QStringLiteral("Error fetching customers: Exception: Failed to load customers: 500");
+                         << QStringLiteral("Error fetching customers: Exception: Failed to load customers: 500") << QByteArray("application/json");
     QTest::newRow("not json") << 200 << QByteArray("<html>") << int(PosCustomerService::Outcome::Failed) << before
-                              << before << QStringLiteral("*");
+                              << before << QStringLiteral("*") << QByteArray("application/json");
+    // The shop's list is UTF-8 whatever it is labelled; a list that cannot be
+    // read whole (a name in Latin-1, an escape of half a letter) is a failed
+    // read that keeps the list there was.
+    const QByteArray cafe = QStringLiteral(R"({"message":[{"name":"C1","customer_name":"Café Ōkubo"}]})").toUtf8();
+    for (const char *label : {"application/json", "text/html", "text/plain", "", "text/html; charset=iso-8859-1"}) {
+        const char *shown = *label ? label : "unlabelled";
+        QTest::addRow("a name in UTF-8, %s", shown) << 200 << cafe << int(PosCustomerService::Outcome::Loaded)
+                                                     << QStringList{"Café Ōkubo"} << QStringList{"Café Ōkubo"} << QString()
+                                                     << QByteArray(label);
+        QTest::addRow("a name not UTF-8, %s", shown)
+            << 200 << QByteArray("{\"message\":[{\"name\":\"C1\",\"customer_name\":\"Caf\xe9 Okubo\"}]}")
+            << int(PosCustomerService::Outcome::Failed) << before << before << QStringLiteral("*") << QByteArray(label);
+        QTest::addRow("a lone surrogate escape, %s", shown)
+            << 200 << QByteArray(R"({"message":[{"name":"C1","customer_name":"Caf\ud800 Okubo"}]})")
+            << int(PosCustomerService::Outcome::Failed) << before << before << QStringLiteral("*") << QByteArray(label);
+    }
 }
 
 void TestPosCustomers::customerAnswers()
@@ -155,6 +172,7 @@ void TestPosCustomers::customerAnswers()
     QFETCH(QStringList, expectedCustomers);
     QFETCH(QStringList, expectedStored);
     QFETCH(QString, notification);
+    QFETCH(QByteArray, contentType);
 
     // The list in use before the load: the stored copy.
     const QString key = PosCustomerService::cacheKey(m_env->session.user);
@@ -163,8 +181,8 @@ void TestPosCustomers::customerAnswers()
     QVERIFY(m_customers->loadLocalCustomers(m_env->session.user));
     QCOMPARE(names(m_customers->customers()), QStringList{"Old One"});
 
-    m_env->server.onMethod("GET", "customer.get_customer_details", [status, body](const FakeRequest &) {
-        return FakeResponse::raw(body, "application/json", status);
+    m_env->server.onMethod("GET", "customer.get_customer_details", [status, body, contentType](const FakeRequest &) {
+        return FakeResponse::raw(body, contentType, status);
     });
     QSignalSpy loading(m_customers.get(), &PosCustomerService::loadingChanged);
     QCOMPARE(int(fetch()), outcome);

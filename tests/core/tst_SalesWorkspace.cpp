@@ -380,6 +380,9 @@ void TestSalesWorkspace::reportFailures_data()
                                     << "Failed to fetch data: 502" << false << false;
     QTest::newRow("body that is not JSON") << 200 << QByteArray("<html>oops</html>") << "Error fetching data: " << false
                                            << false;
+    QTest::newRow("a user's name with a lone surrogate escape")
+        << 200 << QByteArray(R"({"message":{"status":"success","data":{"Caf\ud800":{"invoices":[],"payments":[]}}}})")
+        << "Error fetching data: " << false << false;
     QTest::newRow("data that is not a map") << 200 << QByteArray(R"({"message":{"status":"success","data":[1]}})")
                                             << "Error fetching data: " << false << false;
 }

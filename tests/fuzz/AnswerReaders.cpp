@@ -48,10 +48,7 @@ ApiReply replyOf(const QByteArray &body)
     ApiReply r;
     r.httpStatus = 200;
     r.body = body;
-    r.text = ApiClient::decodeBody(body, QByteArrayLiteral("application/json; charset=utf-8"));
-    QJsonParseError err{};
-    r.json = QJsonDocument::fromJson(r.text.toUtf8(), &err);
-    r.isJson = err.error == QJsonParseError::NoError && !r.json.isNull();
+    ApiClient::readJson(r);
     if (!r.isJson) {
         r.error = ApiError::NotJson;
         r.errorMessage = apiErrorText(ApiError::NotJson);

@@ -12,14 +12,34 @@
 
 namespace UnsureSaleAnswers {
 
+// The labels a JSON answer comes under, none of which changes how it is read.
+inline QStringList labels()
+{
+    return {QStringLiteral("JSON"), QStringLiteral("text/html"), QStringLiteral("text/plain"),
+            QStringLiteral("unlabelled"), QStringLiteral("iso-8859-1")};
+}
+
+// The shop's refusal made unreadable, under each label: a member name that
+// carries a byte that is not UTF-8 ("err\xffor"), or an escape of half a
+// letter ("err\ud800or"). Read as anything, it would say neither "error" nor
+// a refusal, and so a yes.
+inline QStringList unreadable()
+{
+    QStringList out;
+    for (const char *fault : {"not UTF-8", "lone surrogate"})
+        for (const QString &label : labels())
+            out << QStringLiteral("200 %1, %2").arg(QLatin1String(fault), label);
+    return out;
+}
+
 // A gateway's 502 and 504 pages as nginx writes them, and answers with status
 // 200 that cannot be read whole: a web page, the shop's own answer cut short,
-// an empty body, and a refusal one of whose member names carries a byte that
-// is not UTF-8 ("err\xffor").
+// an empty body, and the unreadable refusals above.
 inline QStringList kinds()
 {
-    return {QStringLiteral("502 page"), QStringLiteral("504 page"), QStringLiteral("200 page"),
-            QStringLiteral("200 cut short"), QStringLiteral("200 empty"), QStringLiteral("200 not UTF-8")};
+    return QStringList{QStringLiteral("502 page"), QStringLiteral("504 page"), QStringLiteral("200 page"),
+                       QStringLiteral("200 cut short"), QStringLiteral("200 empty")}
+        + unreadable();
 }
 
 // `booked` is the shop's own answer, already given for the sale.
@@ -37,8 +57,13 @@ inline FakeResponse answer(const QString &kind, const FakeResponse &booked)
         return FakeResponse::raw(booked.body.left(booked.body.size() / 2), "application/json");
     if (kind == QLatin1String("200 empty"))
         return FakeResponse::raw({}, "application/json");
-    return FakeResponse::raw("{\"message\":{\"status\":\"error\",\"err\xff" "or\":\"Stock of Sugar is not enough\"}}",
-                             "application/json");
+    const QString label = kind.section(QStringLiteral(", "), -1);
+    const QByteArray type = label == QLatin1String("JSON")         ? QByteArray("application/json")
+                          : label == QLatin1String("iso-8859-1") ? QByteArray("application/json; charset=iso-8859-1")
+                          : label == QLatin1String("unlabelled") ? QByteArray()
+                                                                 : label.toLatin1();
+    const QByteArray name = kind.contains(QLatin1String("surrogate")) ? QByteArray("err\\ud800or") : QByteArray("err\xff" "or");
+    return FakeResponse::raw("{\"message\":{\"" + name + "\":\"Insufficient stock of Sugar\"}}", type);
 }
 
 // What the cashier reads of it: the gateway by its status, never its page.

@@ -2320,9 +2320,13 @@ void TestSaleCompletion::anUnsureAnswerLeavesTheSaleToTheCashier_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("way"); // how the sale is first posted
+    // Every unreadable refusal goes through the checkout; the ways of the
+    // queue take one of them, as the queue's own tests take them all.
+    const QStringList unreadable = UnsureSaleAnswers::unreadable();
     for (const QString &answer : UnsureSaleAnswers::kinds())
         for (const char *way : {"checkout", "Sync All", "line's return", "start"})
-            QTest::addRow("%s, %s", qPrintable(answer), way) << answer << QString::fromLatin1(way);
+            if (qstrcmp(way, "checkout") == 0 || !unreadable.contains(answer) || answer == unreadable.first())
+                QTest::addRow("%s, %s", qPrintable(answer), way) << answer << QString::fromLatin1(way);
 }
 
 // The shop books a sale, and what comes back is not its own answer read

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QIODevice>
+#include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -150,35 +151,99 @@ QList<QPair<QByteArray, QByteArray>> ApiClient::credentialHeaders(CredentialStyl
     return {};
 }
 
-QString ApiClient::decodeBody(const QByteArray &body, const QByteArray &contentType, bool *wellFormed)
+namespace {
+
+// A surrogate without its partner: a text no encoding can write, which a JSON
+// escape ("\ud800") can still name.
+bool hasLoneSurrogate(QStringView text)
 {
-    QByteArray charset;
-    const QList<QByteArray> parts = contentType.split(';');
-    for (int i = 1; i < parts.size(); ++i) {
-        const QByteArray p = parts.at(i).trimmed();
-        if (p.toLower().startsWith("charset=")) {
-            charset = p.mid(8).trimmed();
-            if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
-                charset = charset.mid(1, charset.size() - 2);
-        }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
     }
-    if (wellFormed)
-        *wellFormed = true;
-    if (charset.isEmpty()) {
-        const QByteArray mime = parts.value(0).trimmed().toLower();
-        if (mime != "application/json" && !mime.endsWith("+json"))
-            return QString::fromLatin1(body); // every byte is a Latin-1 letter
-        charset = "UTF-8";
+    return false;
+}
+
+bool holdsLoneSurrogate(const QJsonValue &value)
+{
+    if (value.isString())
+        return hasLoneSurrogate(value.toString());
+    if (value.isArray()) {
+        const QJsonArray list = value.toArray();
+        for (const QJsonValue &v : list)
+            if (holdsLoneSurrogate(v))
+                return true;
+        return false;
     }
-    // A byte that is not valid in the text's own encoding is never read as a
-    // stand-in letter: a member name with one would no longer be the member.
-    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            if (hasLoneSurrogate(it.key()) || holdsLoneSurrogate(it.value()))
+                return true;
+    }
+    return false;
+}
+
+// Whether the text may hold an escape of a surrogate ("\uD8.." to "\uDF.."):
+// only then is the parsed answer searched for a lone one.
+bool mayEscapeSurrogate(const QByteArray &text)
+{
+    for (qsizetype at = text.indexOf("\\u"); at >= 0 && at + 3 < text.size(); at = text.indexOf("\\u", at + 2)) {
+        const char high = char(text.at(at + 2) | 0x20);
+        const char next = char(text.at(at + 3) | 0x20);
+        if (high == 'd' && ((next >= '8' && next <= '9') || (next >= 'a' && next <= 'f')))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString ApiClient::decodeBody(const QByteArray &body, bool *wellFormed)
+{
+    // JSON is written in UTF-8, and the label an answer comes with says nothing
+    // of that: servers and proxies send it as text/html, text/plain, with no
+    // type or with a character set it is not in. A byte that is not valid
+    // UTF-8 is never read as a stand-in letter (or as a Latin-1 one): a member
+    // name with one would no longer be the member, and "error" would go unseen.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(body);
     if (wellFormed)
         *wellFormed = !decoder.hasError();
     return text;
+}
+
+bool ApiClient::escapesLoneSurrogate(const QByteArray &text, const QJsonDocument &json)
+{
+    return mayEscapeSurrogate(text)
+        && holdsLoneSurrogate(json.isObject() ? QJsonValue(json.object()) : QJsonValue(json.array()));
+}
+
+bool ApiClient::readJson(ApiReply &reply)
+{
+    bool wellFormed = true;
+    reply.text = decodeBody(reply.body, &wellFormed);
+    reply.json = QJsonDocument();
+    reply.isJson = false;
+    if (!wellFormed) {
+        reply.text.clear();
+        return false;
+    }
+    QJsonParseError perr{};
+    const QByteArray utf8 = reply.text.toUtf8();
+    QJsonDocument json = QJsonDocument::fromJson(utf8, &perr);
+    if (perr.error != QJsonParseError::NoError || json.isNull())
+        return true;
+    // A lone surrogate escape makes a name or a text that is not one: the
+    // answer cannot be read whole, whichever member holds it.
+    if (escapesLoneSurrogate(utf8, json))
+        return false;
+    reply.json = std::move(json);
+    reply.isJson = true;
+    return true;
 }
 
 QString ApiClient::statusWords(int status)
@@ -489,17 +554,12 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
 
     if (!request.expectJson && out.httpStatus == 200)
         co_return out;
-    bool wellFormed = true;
-    out.text = decodeBody(out.body, contentType, &wellFormed);
-    if (wellFormed) {
-        QJsonParseError perr{};
-        out.json = QJsonDocument::fromJson(out.text.toUtf8(), &perr);
-        out.isJson = perr.error == QJsonParseError::NoError && !out.json.isNull();
-    } else {
-        out.text.clear();
+    if (!readJson(out))
         qCWarning(lcApi).noquote() << LogSym::Error << request.verb << url.path() << "answered HTTP" << out.httpStatus
-                                   << "with text that is not well-formed; it is not read";
-    }
+                                   << (out.text.isEmpty() ? "with text that is not UTF-8" : "with a lone surrogate escape")
+                                   << QStringLiteral("(labelled %1); it is not read")
+                                          .arg(contentType.isEmpty() ? QStringLiteral("nothing")
+                                                                     : QString::fromLatin1(contentType.left(120)));
 
     if (out.httpStatus != 200) {
         // Only the server's own answer refuses: a gateway's page (or the
@@ -513,7 +573,7 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
                 ? QStringLiteral("The server's gateway answered %1.").arg(statusWords(status))
                 : QStringLiteral("The server answered %1 without its own answer.").arg(statusWords(status));
             // The page itself is for the log, never for a person to read.
-            const QString page = out.text.simplified();
+            const QString page = (out.text.isEmpty() ? QString::fromUtf8(out.body.left(2400)) : out.text).simplified();
             qCWarning(lcApi).noquote() << LogSym::Error << request.verb << url.path() << "answered HTTP" << status
                                        << "not from the server itself:" << page.left(600);
             co_return out;

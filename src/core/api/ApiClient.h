@@ -138,7 +138,7 @@ struct ApiReply
     ApiError error = ApiError::None;
     int httpStatus = 0;
     QByteArray body;
-    QString text;         // body decoded by its character set
+    QString text;         // body decoded as UTF-8; empty when it is not UTF-8
     QJsonDocument json;   // parsed body (also for non-200 answers, when JSON)
     bool isJson = false;
     QString errorMessage; // human-readable text of the failure
@@ -186,9 +186,20 @@ public:
     // Header values of a credential style (exposed for the few callers that
     // must build a request themselves, and for tests).
     static QList<QPair<QByteArray, QByteArray>> credentialHeaders(CredentialStyle style, const ApiCredentials &c);
-    // The body as text by its character set; `wellFormed` (when given) says
-    // whether every byte was valid in it: a text that is not is never read.
-    static QString decodeBody(const QByteArray &body, const QByteArray &contentType, bool *wellFormed = nullptr);
+    // The body as UTF-8 text, whatever the answer's label says; `wellFormed`
+    // (when given) says whether every byte was valid UTF-8: a text that is
+    // not is never read.
+    static QString decodeBody(const QByteArray &body, bool *wellFormed = nullptr);
+    // Reads `reply.body` as the server's JSON, whole: its text as UTF-8, with
+    // no lone surrogate escape in any name or text. Sets `text` (empty when
+    // the bytes are not UTF-8), `json` and `isJson` (false for anything but
+    // such JSON). Returns false when the text itself cannot be read: bytes
+    // that are not UTF-8 or a lone surrogate escape.
+    static bool readJson(ApiReply &reply);
+    // Whether `json`, parsed from `text`, holds a name or a text with a lone
+    // surrogate escape: for an answer parsed from its bytes, which is no more
+    // readable whole than one readJson turns down.
+    static bool escapesLoneSurrogate(const QByteArray &text, const QJsonDocument &json);
     // "504 Gateway Time-out", or "error 599" for a status without a name here.
     static QString statusWords(int status);
 

@@ -2,6 +2,7 @@
 
 #include "core/sales/PostFailure.h"
 
+#include "core/api/ApiClient.h"
 #include "core/expenses/ExcessCashJournal.h"
 #include "core/format/DateRanges.h"
 #include "core/documents/ServerText.h"
@@ -111,7 +112,7 @@ ReportReading readReport(const QByteArray &body, const QHash<QString, QString> &
     QJsonParseError perr{};
     // A busy month's answer is read on several workers, a user's records each.
     const QJsonDocument doc = JsonSplitParse::parse(body, {QByteArrayLiteral("message"), QByteArrayLiteral("data")}, &perr);
-    if (perr.error != QJsonParseError::NoError || doc.isNull()) {
+    if (perr.error != QJsonParseError::NoError || doc.isNull() || ApiClient::escapesLoneSurrogate(body, doc)) {
         out.kind = ReportReading::Kind::NotJson;
         return out;
     }
