@@ -634,11 +634,13 @@ void TestStandingOnTheTill::theWindowsOwnButtonsStayInReachWithEverySheet()
     QCoreApplication::processEvents();
 
     QStringList missed;
-    for (QWidget *c : {static_cast<QWidget *>(till.bar->minimiseButton()),
-                       static_cast<QWidget *>(till.bar->maximiseButton()),
-                       static_cast<QWidget *>(till.bar->closeButton()), till.bar->avatar()})
+    const QList<QPair<const char *, QWidget *>> controls{{"minimise", till.bar->minimiseButton()},
+                                                         {"maximise", till.bar->maximiseButton()},
+                                                         {"close", till.bar->closeButton()},
+                                                         {"avatar", till.bar->avatar()}};
+    for (const auto &[name, c] : controls)
         if (!pressable(c, &till.window))
-            missed << (c ? c->objectName() : QStringLiteral("(missing)"));
+            missed << QString::fromLatin1(name);
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u',')));
     // The sheet itself takes the rest of the window above the line.
     QCOMPARE(inWindow(layer, &till.window).top(), inWindow(till.bar, &till.window).bottom() + 1);
