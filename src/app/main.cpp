@@ -193,7 +193,7 @@ int main(int argc, char **argv)
     myApp->start();
     // A replaced or read-only settings store is told once, and stands until closed.
     if (const std::optional<QString> notice = prefs.takeStartupNotice())
-        notifier.untilClosed().add(*notice);
+        notifier.untilClosed().addForTill(*notice);
     if (!windowReady) {
         // Without the display's size the window still has to appear.
         window.resize(1280, 800);

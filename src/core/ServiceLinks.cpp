@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/catalogue/ItemFetchService.h"
+#include "core/platform/Notifier.h"
 #include "core/pos/PendingQueue.h"
 #include "core/pos/SaleFollowUps.h"
 #include "core/session/AuthProvider.h"
@@ -14,6 +15,15 @@ void connect(AppContext &app)
     ItemFetchService *items = &app.items;
     QObject::connect(&app.auth, &AuthProvider::signedOut, items,
                      [items](const QString &userKey) { items->clearCacheForUser(userKey); });
+    keepUntilClosed(app.notifier.untilClosed(), app.prefs, app.auth);
+}
+
+void keepUntilClosed(ClosableNotices &notices, PreferenceStore &store, AuthProvider &auth)
+{
+    notices.keepIn(&store);
+    const auto follow = [&notices, &auth] { notices.setUser(auth.isLoggedIn() ? auth.userKey() : QString()); };
+    QObject::connect(&auth, &AuthProvider::changed, &notices, follow);
+    follow();
 }
 
 } // namespace ServiceLinks

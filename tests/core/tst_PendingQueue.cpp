@@ -1012,7 +1012,10 @@ void TestPendingQueue::aSaleWhoseAnswerWasLostWaitsForTheCashier()
 
 void TestPendingQueue::aLostAnswerIsToldAsASaleToCheckNotAsAFailure_data()
 {
-    QTest::addColumn<QStringList>("kinds"); // per queued sale: "lost", "booked", "refused" or "marked"
+    // Per queued sale: "lost" (the connection dropped), "gateway" (a gateway's
+    // 504 page), "unreadable" (a 200 that is not the server's JSON), "booked",
+    // "refused" or "marked".
+    QTest::addColumn<QStringList>("kinds");
     QTest::addColumn<int>("succeeded");
     QTest::addColumn<int>("failed");
     QTest::addColumn<int>("toCheck");
@@ -1021,14 +1024,22 @@ void TestPendingQueue::aLostAnswerIsToldAsASaleToCheckNotAsAFailure_data()
     const QString one = QStringLiteral("1 sale may already be on the server and waits for a check: see Pending Transactions.");
     QTest::newRow("alone") << QStringList{"lost"} << 0 << 0 << 1
                            << QStringLiteral("No answer came from the server. ") + one;
+    QTest::newRow("a gateway's page") << QStringList{"gateway"} << 0 << 0 << 1
+                                      << QStringLiteral("The server's gateway answered 504 Gateway Time-out. ") + one;
+    QTest::newRow("an unreadable answer") << QStringList{"unreadable"} << 0 << 0 << 1
+                                          << QStringLiteral("The server's answer could not be read. ") + one;
+    QTest::newRow("each as it came") << QStringList{"lost", "gateway"} << 0 << 0 << 2
+                                     << QStringLiteral("No answer came from the server. The server's gateway answered "
+                                                       "504 Gateway Time-out. 2 sales may already be on the server and "
+                                                       "wait for a check: see Pending Transactions.");
     QTest::newRow("beside a sale that went") << QStringList{"booked", "lost"} << 1 << 0 << 1
                                              << QStringLiteral("Sync completed: 1 succeeded. ") + one;
     QTest::newRow("beside a refusal") << QStringList{"refused", "lost"} << 0 << 1 << 1
                                       << QStringLiteral("Sync failed: 1 transaction failed. ") + one;
     QTest::newRow("beside one that waited already")
-        << QStringList{"marked", "lost"} << 0 << 0 << 2
-        << QStringLiteral("No answer came from the server. 2 sales may already be on the server and wait for a "
-                          "check: see Pending Transactions.");
+        << QStringList{"marked", "gateway"} << 0 << 0 << 2
+        << QStringLiteral("The server's gateway answered 504 Gateway Time-out. 2 sales may already be on the server "
+                          "and wait for a check: see Pending Transactions.");
 }
 
 // "Sync All" whose answer was lost after the server booked the sale: the run
@@ -1063,6 +1074,10 @@ void TestPendingQueue::aLostAnswerIsToldAsASaleToCheckNotAsAFailure()
         if (kind == QLatin1String("refused"))
             return refusal(QStringLiteral("<p>Stock of <b>Sugar</b> is not enough</p>"));
         FakeResponse booked = shop(req);
+        if (kind == QLatin1String("gateway"))
+            return FakeResponse::raw("<html><body><h1>504 Gateway Time-out</h1></body></html>", "text/html", 504);
+        if (kind == QLatin1String("unreadable"))
+            return FakeResponse::raw("<html><body>Please sign in to the hotspot</body></html>", "text/html");
         return kind == QLatin1String("lost") ? FakeResponse::drop() : booked;
     });
 
@@ -1071,10 +1086,16 @@ void TestPendingQueue::aLostAnswerIsToldAsASaleToCheckNotAsAFailure()
     QCOMPARE(summary.failed, failed);
     QCOMPARE(summary.awaitingCheck, toCheck);
     QCOMPARE(env.notifier.lastMessage(), told);
-    QVERIFY(env.notifier.lastShown().options.isError);
-    QCOMPARE(env.notifier.lastShown().options.durationMs, 8000);
-    // The server holds the sale whose answer was lost; here it waits, marked.
-    const QString lost = ids.at(kinds.indexOf(QStringLiteral("lost")));
+    // Red only where a sale was refused; else nothing is known to have
+    // failed, and what waits for a check is a warning.
+    const Notifier::Options tone = env.notifier.lastShown().options;
+    QCOMPARE(tone.warning, failed == 0);
+    QCOMPARE(tone.isError, failed > 0);
+    QCOMPARE(tone.durationMs, 8000);
+    // The server holds the sale whose answer did not come clear; here it waits, marked.
+    const qsizetype at = std::max({kinds.indexOf(QStringLiteral("lost")), kinds.indexOf(QStringLiteral("gateway")),
+                                   kinds.indexOf(QStringLiteral("unreadable"))});
+    const QString lost = ids.at(at);
     QCOMPARE(bookings(env).value(lost), 1);
     QVERIFY(QCoro::waitFor(env.queue->flush()));
     const std::optional<QJsonObject> stored = env.storedRecord(lost);
@@ -1086,7 +1107,8 @@ void TestPendingQueue::aLostAnswerIsToldAsASaleToCheckNotAsAFailure()
     const PendingSyncSummary next = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
     QCOMPARE(next.awaitingCheck, toCheck);
     QCOMPARE(next.succeeded, 0);
-    QVERIFY2(env.notifier.lastMessage().endsWith(told.mid(told.indexOf(QLatin1String(". ")) + 2)),
+    const QString waiting = told.mid(told.lastIndexOf(QLatin1String(". "), told.indexOf(QLatin1String(" may already"))) + 2);
+    QVERIFY2(env.notifier.lastMessage().endsWith(waiting),
              qPrintable(env.notifier.lastMessage()));
     QCOMPARE(bookings(env).value(lost), 1);
 }

@@ -119,6 +119,7 @@ private Q_SLOTS:
     void narrowWindowNarrowsCards();
     void hoverPausesAndShowsWholeMessage();
     void failureIsReadWhole();
+    void aWarningIsNeitherRedNorGreenAndReadWhole();
     void cardMovedFromUnderThePointerCountsDownAgain();
     void onlyTopCardShowsProgress();
     void pinAndCloseButtons();
@@ -256,6 +257,26 @@ void TestNotificationOverlay::failureIsReadWhole()
     const QStringList lines = card->messageLines();
     QVERIFY2(lines.size() > 2, qPrintable(lines.join(u'|')));
     QCOMPARE(lines.join(u' ').simplified(), message);
+}
+
+// What waits for a check where nothing is known to have failed (a sync whose
+// post got a gateway's page) is a warning: named so, not an error, read whole.
+void TestNotificationOverlay::aWarningIsNeitherRedNorGreenAndReadWhole()
+{
+    const QString message = QStringLiteral("The server's gateway answered 504 Gateway Time-out. 1 sale may already be "
+                                           "on the server and waits for a check: see Pending Transactions.");
+    ToastNotifier notifier(m_window.get());
+    notifier.warning(message, 8000, QStringLiteral("pending-sync"));
+    const auto &list = m_overlay->queue().notifications();
+    QCOMPARE(list.size(), 1);
+    QVERIFY(list.at(0).isWarning && !list.at(0).isError && !list.at(0).isCalm && !list.at(0).inProgress);
+    NotificationCard *card = m_overlay->card(list.at(0).id);
+    QVERIFY(card);
+    QCOMPARE(card->kindText(), QStringLiteral("WARNING"));
+    QCOMPARE(card->messageLines().join(u' ').simplified(), message);
+    // The run's next step does not take its place: what it says still holds.
+    notifier.progress(QStringLiteral("Syncing pending transactions..."), QStringLiteral("pending-sync"));
+    QCOMPARE(m_overlay->queue().notifications().size(), 2);
 }
 
 // A card that slides or moves away from under a still pointer gets no leave

@@ -6,12 +6,18 @@
 #include "PosTestEnv.h"
 #include "SaleTestEnv.h"
 #include "TestDisplays.h"
+#include "core/ServiceLinks.h"
+#include "core/platform/LateOutcome.h"
+#include "core/pos/CheckoutRequest.h"
 #include "core/pos/HeldSales.h"
 #include "core/pos/PendingQueue.h"
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PosState.h"
 #include "core/pos/SaleStanding.h"
+#include "core/sales/SalesWorkspace.h"
 #include "ui/app/MainWindow.h"
+#include "ui/expenses/ExpenseBottomSheet.h"
+#include "ui/pos/CheckoutPopup.h"
 #include "ui/pos/HeldTransactionsDialog.h"
 #include "ui/pos/ItemGridView.h"
 #include "ui/pos/PendingTransactionsDialog.h"
@@ -19,11 +25,15 @@
 #include "ui/pos/SaleCompletion.h"
 #include "ui/pos/SupermarketPOS.h"
 #include "ui/print/PrintDialogSeam.h"
+#include "ui/reports/SalesSummarySheet.h"
+#include "ui/sales/InvoicesBottomSheet.h"
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/StatusLine.h"
 #include "ui/widgets/LayerArea.h"
 
 #include <QAbstractButton>
+#include <QListView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -193,6 +203,50 @@ bool pressable(const QWidget *b, QWidget *window)
     return true;
 }
 
+// Signs `user` in as the sign-in page does, in place of whoever was.
+void signIn(AppTestEnv &env, const QString &user, const QString &fullName, const QString &userType)
+{
+    SessionTokens t;
+    t.apiKey = QString::fromLatin1(SampleBackend::kApiKey);
+    t.apiSecret = QString::fromLatin1(SampleBackend::kApiSecret);
+    t.sid = QString::fromLatin1(SampleBackend::kSessionId);
+    t.fullName = fullName;
+    t.user = user;
+    t.userType = userType;
+    t.costCenter = QStringLiteral("Main - NS");
+    QCoro::waitFor(env.auth->setTokens(t));
+}
+
+// The program started again on the same computer: a window with its line,
+// the notifier and the session object new, everything else read from the
+// stores as a start reads them.
+struct NextStart
+{
+    RecordingNotifier notifier;
+    AuthProvider auth;
+    MainWindow window;
+    StatusLine *line = nullptr;
+
+    NextStart(AppTestEnv &env, QSize display)
+        : auth(*env.profile.prefs, env.creds, env.addressFile, env.api, env.connectivity, env.clock)
+    {
+        ServiceLinks::keepUntilClosed(notifier.untilClosed(), *env.profile.prefs, auth);
+        line = new StatusLine(notifier.standing());
+        window.setStatusLine(line);
+        window.setMinimumSize(0, 0);
+        window.resize(MainWindow::windowPixelsFor(display));
+        window.show();
+        QCoro::waitFor(auth.waitUntilRestored());
+    }
+    QStringList standing()
+    {
+        QStringList out;
+        for (const StandingItem &i : notifier.standing().items())
+            out << i.text;
+        return out;
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -210,6 +264,12 @@ private Q_SLOTS:
     void aSalesNoticeFollowsItsSale_data();
     void aSalesNoticeFollowsItsSale();
     void nothingThatDidNotFailIsToldAsAFailure();
+    void aWriteThatMayBeRecordedStandsForItsMakerAlone_data();
+    void aWriteThatMayBeRecordedStandsForItsMakerAlone();
+    void theWindowsOwnButtonsStayInReachWithEverySheet_data();
+    void theWindowsOwnButtonsStayInReachWithEverySheet();
+    void openOnAParkedSaleLandsOnItsCard_data();
+    void openOnAParkedSaleLandsOnItsCard();
 };
 
 void TestStandingOnTheTill::nothingMovesWhileWhatStandsComesAndGoes_data()
@@ -491,6 +551,215 @@ void TestStandingOnTheTill::nothingThatDidNotFailIsToldAsAFailure()
     QTRY_COMPARE(till.line->count(), 2);
     const QStringList texts = till.standing();
     QVERIFY2(texts.contains(SaleStanding::offlineText(0)), qPrintable(texts.join(u'|')));
+}
+
+void TestStandingOnTheTill::aWriteThatMayBeRecordedStandsForItsMakerAlone_data()
+{
+    addDisplayRows();
+}
+
+// Two payments whose answers were lost stand for the cashier who made them
+// until that cashier closes them: over a sign-out and sign-in and over a
+// restart, never while nobody is signed in (the sign-in page) and never for
+// the team member who signs in next, whose own stands for that member alone.
+void TestStandingOnTheTill::aWriteThatMayBeRecordedStandsForItsMakerAlone()
+{
+    QFETCH(QSize, display);
+    Till till(display);
+    QVERIFY(till.settled());
+    const QString cashier = QString::fromLatin1(SampleBackend::kDemoUser);
+    const QString lost = QStringLiteral("The connection was lost before the server answered. It may have recorded the "
+                                        "payment: check the statement before paying again.");
+    LateOutcome::mayBeRecorded(till.notifier, QStringLiteral("Payment of UGX 5,000 from Ssempala Agnes"), lost);
+    LateOutcome::mayBeRecorded(till.notifier, QStringLiteral("Payment of UGX 1,000 to Kampala Wholesalers"), lost);
+    const QStringList mine{QStringLiteral("Payment of UGX 5,000 from Ssempala Agnes: ") + lost,
+                           QStringLiteral("Payment of UGX 1,000 to Kampala Wholesalers: ") + lost};
+    QTRY_COMPARE(till.line->count(), 2);
+    QCOMPARE(till.standing(), mine);
+
+    // Signed out: the sign-in page shows none of them.
+    QCoro::waitFor(till.auth->logout());
+    QTRY_COMPARE(till.line->count(), 0);
+    QVERIFY(till.standing().isEmpty());
+
+    // The team member who signs in next sees none of them; the one that
+    // member's own write leaves stands for that member.
+    signIn(till, QStringLiteral("okello@nuvex.test"), QStringLiteral("Okello Peter"), QStringLiteral("User"));
+    QVERIFY(till.auth->isLoggedIn());
+    QCoreApplication::processEvents();
+    QVERIFY2(till.standing().isEmpty(), qPrintable(till.standing().join(u'|')));
+    const QString theirs = QStringLiteral("Transfer of 4 Ltr to Kampala Road: ") + lost;
+    LateOutcome::mayBeRecorded(till.notifier, QStringLiteral("Transfer of 4 Ltr to Kampala Road"), lost);
+    QCOMPARE(till.standing(), QStringList{theirs});
+    QCoro::waitFor(till.auth->logout());
+    QTRY_COMPARE(till.line->count(), 0);
+
+    // Back as the cashier: the two stand again, and only they.
+    signIn(till, cashier, QString::fromLatin1(SampleBackend::kDemoFullName), QStringLiteral("User"));
+    QTRY_COMPARE(till.line->count(), 2);
+    QCOMPARE(till.standing(), mine);
+
+    // The program started again with the cashier's session: they stand still,
+    // whole, in the new window's line.
+    {
+        NextStart next(till, display);
+        QVERIFY(next.auth.isLoggedIn());
+        QTRY_COMPARE(next.line->count(), 2);
+        QCOMPARE(next.standing(), mine);
+        QVERIFY2(mine.contains(next.line->shownText()), qPrintable(next.line->shownText()));
+        // Closed by its maker: gone for good.
+        next.notifier.standing().close(next.notifier.untilClosed().standingItems().constFirst().key);
+        QTRY_COMPARE(next.line->count(), 1);
+    }
+    {
+        NextStart again(till, display);
+        QTRY_COMPARE(again.line->count(), 1);
+        QCOMPARE(again.standing(), QStringList{mine.constLast()});
+        // Signed out there too: nothing of anybody's on the sign-in page.
+        QCoro::waitFor(again.auth.logout());
+        QTRY_COMPARE(again.line->count(), 0);
+    }
+    {
+        // Nobody signed in at this start: nothing of anybody's stands.
+        NextStart signedOut(till, display);
+        QVERIFY(!signedOut.auth.isLoggedIn());
+        QCoreApplication::processEvents();
+        QCOMPARE(signedOut.line->count(), 0);
+        // The team member's own is still theirs.
+        signIn(till, QStringLiteral("okello@nuvex.test"), QStringLiteral("Okello Peter"), QStringLiteral("User"));
+    }
+    NextStart member(till, display);
+    QVERIFY(member.auth.isLoggedIn());
+    QTRY_COMPARE(member.line->count(), 1);
+    QCOMPARE(member.standing(), QStringList{theirs});
+}
+
+void TestStandingOnTheTill::theWindowsOwnButtonsStayInReachWithEverySheet_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<QString>("sheet");
+    for (const QSize display : {QSize(1024, 700), QSize(1600, 1000)})
+        for (const char *sheet : {"checkout", "sales dashboard", "team performance", "expenses", "sales summary"})
+            QTest::addRow("%s, %dx%d", sheet, display.width(), display.height()) << display << QString::fromLatin1(sheet);
+}
+
+// With each sheet open over the selling page, the window's own buttons
+// (minimise, maximise, close) and the avatar that signs out can be pressed.
+void TestStandingOnTheTill::theWindowsOwnButtonsStayInReachWithEverySheet()
+{
+    QFETCH(QSize, display);
+    QFETCH(QString, sheet);
+    Till till(display);
+    QVERIFY(till.settled());
+    if (sheet == QLatin1String("team performance"))
+        signIn(till, QString::fromLatin1(SampleBackend::kDemoUser), QString::fromLatin1(SampleBackend::kDemoFullName),
+               QStringLiteral("Admin"));
+    QCoreApplication::processEvents();
+
+    QCoro::Task<> opened;
+    QCoro::Task<std::optional<CheckoutResult>> checkout;
+    if (sheet == QLatin1String("checkout")) {
+        CheckoutRequest request;
+        request.totalAmount = 5000;
+        request.invoiceId = till.newId();
+        request.modesOfPayment = {QStringLiteral("Cash")};
+        request.customerName = QStringLiteral("Walk-in Customer");
+        request.employeeName = QString::fromLatin1(SampleBackend::kDemoFullName);
+        CheckoutLine line;
+        line.name = QStringLiteral("Sugar");
+        line.itemCode = QStringLiteral("SUG-1");
+        line.quantity = 1;
+        line.price = 5000;
+        line.totalPrice = 5000;
+        request.cartItems = {line};
+        checkout = showCheckoutPopup(till.ctx, till.screen, std::move(request));
+    } else if (sheet == QLatin1String("expenses")) {
+        opened = showExpenseBottomSheet(till.screen, till.ctx);
+    } else if (sheet == QLatin1String("sales summary")) {
+        opened = showSalesSummaryBottomSheet(till.screen, till.ctx, till.clock.now(), false, till.clock.now().addDays(-7),
+                                             {}, {});
+    } else {
+        opened = showInvoicesBottomSheet(till.screen, till.ctx);
+    }
+    QDialog *layer = nullptr;
+    QTRY_VERIFY((layer = till.window.findChild<SideSheet *>()) != nullptr
+                || (layer = till.window.findChild<SalesSummaryBottomSheet *>()) != nullptr);
+    QTRY_VERIFY(layer->isVisible());
+    if (sheet == QLatin1String("team performance")) {
+        auto *workspace = qobject_cast<InvoicesBottomSheet *>(layer);
+        QVERIFY(workspace);
+        QTRY_VERIFY(workspace->viewSwitchButton()->isVisible());
+        if (!workspace->workspace().isTeamView())
+            workspace->viewSwitchButton()->click();
+        QTRY_VERIFY(workspace->workspace().isTeamView());
+    }
+    QTest::qWait(SideSheet::kSlideMs + 100);
+    QCoreApplication::processEvents();
+
+    QStringList missed;
+    const QList<QPair<const char *, QWidget *>> controls{{"minimise", till.bar->minimiseButton()},
+                                                         {"maximise", till.bar->maximiseButton()},
+                                                         {"close", till.bar->closeButton()},
+                                                         {"avatar", till.bar->avatar()}};
+    for (const auto &[name, c] : controls)
+        if (!pressable(c, &till.window))
+            missed << QString::fromLatin1(name);
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u',')));
+    // The sheet itself takes the rest of the window above the line.
+    QCOMPARE(inWindow(layer, &till.window).top(), inWindow(till.bar, &till.window).bottom() + 1);
+    QCOMPARE(inWindow(layer, &till.window).bottom() + 1, inWindow(till.line, &till.window).top());
+
+    layer->reject();
+    if (sheet == QLatin1String("checkout"))
+        QCoro::waitFor(std::move(checkout));
+    else
+        QCoro::waitFor(std::move(opened));
+}
+
+void TestStandingOnTheTill::openOnAParkedSaleLandsOnItsCard_data()
+{
+    addDisplayRows();
+}
+
+// Nine sales parked: "Open" on the line's item of the ninth opens Held
+// Transactions at that sale's card, scrolled into view and marked.
+void TestStandingOnTheTill::openOnAParkedSaleLandsOnItsCard()
+{
+    QFETCH(QSize, display);
+    Till till(display);
+    QVERIFY(till.settled());
+    for (int i = 0; i < 9; ++i) {
+        // Each its own amount, so that each item reads as its own sale.
+        HeldTransaction sale;
+        sale.total = 1000.0 * (i + 1);
+        sale.customer = SaleTest::customer(QStringLiteral("Nakato Grace"));
+        sale.error = QStringLiteral("Stock of the item is not enough");
+        sale.pendingId = till.newId();
+        QVERIFY(till.screen->sales()->held()->parkSale(sale));
+    }
+    QTRY_COMPARE(till.line->count(), 9);
+    const QList<HeldTransaction> held = till.screen->state().heldTransactions();
+    QCOMPARE(held.size(), 9);
+    const QString ninth = held.constLast().pendingId;
+
+    // The line's item of the ninth sale.
+    const QString ninthText = SaleStanding::parkedText(held.constLast(), held.constLast().reason(), true);
+    for (int step = 0; step < 9 && till.line->shownText() != ninthText; ++step)
+        till.line->nextButton()->click();
+    QCOMPARE(till.line->shownText(), ninthText);
+    QVERIFY(till.line->actionButton()->isVisible());
+    QCOMPARE(till.line->actionButton()->text(), QStringLiteral("Open"));
+    QTest::mouseClick(till.line->actionButton(), Qt::LeftButton);
+
+    HeldTransactionsDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = till.window.findChild<HeldTransactionsDialog *>()) != nullptr && dialog->isVisible());
+    QCOMPARE(dialog->markedRow(), 8);
+    QCOMPARE(till.screen->state().heldTransactions().at(dialog->markedRow()).pendingId, ninth);
+    // Its card shows whole in the list, which had to scroll to it.
+    QListView *list = dialog->list();
+    QTRY_VERIFY(list->viewport()->rect().contains(list->visualRect(list->model()->index(8, 0))));
+    QVERIFY(list->verticalScrollBar()->value() > 0);
+    dialog->reject();
 }
 
 QTEST_MAIN(TestStandingOnTheTill)

@@ -43,9 +43,10 @@ void describe(NotificationItem &n, const QString &message, const Notifier::Optio
 {
     n.message = message;
     n.durationMs = std::max(0, options.durationMs);
-    n.isError = options.isError && !options.inProgress && !options.calm;
-    n.inProgress = options.inProgress && !options.calm;
-    n.isCalm = options.calm;
+    n.isError = options.isError && !options.inProgress && !options.calm && !options.warning;
+    n.inProgress = options.inProgress && !options.calm && !options.warning;
+    n.isCalm = options.calm && !options.warning;
+    n.isWarning = options.warning;
     n.isSticky = options.sticky;
     n.onRetry = options.onRetry;
     n.work = options.work;
@@ -63,7 +64,8 @@ quint64 NotificationQueue::show(const QString &message, const Notifier::Options 
         NotificationItem told;
         describe(told, message, options);
         auto again = std::find_if(m_notifications.begin(), m_notifications.end(), [&](const NotificationItem &n) {
-            return n.work == options.work && n.isKept() && n.message == message && n.isError == told.isError;
+            return n.work == options.work && n.isKept() && n.message == message && n.isError == told.isError
+                && n.isWarning == told.isWarning;
         });
         if (again != m_notifications.end()) {
             NotificationItem item = std::move(*again);

@@ -19,6 +19,7 @@ struct NotificationItem
     bool isError = true;
     bool inProgress = false; // work still going on: neither success nor failure
     bool isCalm = false;     // neither success nor failure, nothing going on
+    bool isWarning = false;  // nothing known to have failed, something waits for a check
     bool isSticky = false; // pinned: never expires by itself
     QString work;          // the piece of work whose steps update this toast
     bool whole = false;    // its whole text is always shown
@@ -31,8 +32,9 @@ struct NotificationItem
     QDateTime startTime;    // when the running countdown started
 
     bool hasRetry() const { return static_cast<bool>(onRetry); }
-    // Not replaced by its work's next message: a failure, or a toast pinned.
-    bool isKept() const { return isSticky || (isError && !inProgress); }
+    // Not replaced by its work's next message: a failure, a warning, or a toast pinned.
+    // A warning stays alike: what it asks the cashier to check still holds.
+    bool isKept() const { return isSticky || (isError && !inProgress) || isWarning; }
 };
 
 // The toasts of one window, newest first, with their countdowns. Beyond five,

@@ -36,6 +36,10 @@ public:
         // of work ended where nothing failed and nothing was done (isError is
         // then not read).
         bool calm = false;
+        // Nothing is known to have failed, but something waits for the
+        // cashier's check (a sale whose post got no clear answer may already
+        // be on the server): neither green nor red (isError is then not read).
+        bool warning = false;
         // Names one piece of work (a download, a sync): its later messages
         // take the place of its earlier one instead of stacking up, unless
         // that one is a failure or was pinned, which stay.
@@ -79,6 +83,16 @@ public:
         o.durationMs = durationMs;
         o.isError = false;
         o.calm = true;
+        o.work = work;
+        show(message, o);
+    }
+    // Nothing failed that is known, but something waits for the cashier's check.
+    void warning(const QString &message, int durationMs = 8000, const QString &work = {})
+    {
+        Options o;
+        o.durationMs = durationMs;
+        o.isError = false;
+        o.warning = true;
         o.work = work;
         show(message, o);
     }

@@ -37,6 +37,20 @@ QString failureText(const InvoicePostResult &result)
     return extractPlainErrorMessage(text);
 }
 
+// What came of a post whose answer says neither yes nor no: nothing (the
+// connection dropped, the time ran out), or an answer that is not the
+// server's yes or no, told in the words the checkout tells it ("The server's
+// gateway answered 504 Gateway Time-out."): the first sentence of its
+// failure, without what it asks to check.
+QString whatCame(const InvoicePostResult &result)
+{
+    const QString text = failureText(result);
+    if (InvoiceAnswer::saysMayBeRecorded(text))
+        return QStringLiteral("No answer came from the server.");
+    const qsizetype end = text.indexOf(QLatin1String(". "));
+    return end < 0 ? text : text.left(end + 1);
+}
+
 // What a run left for the cashier: the sales that may already be on the server.
 QString awaitingCheck(int count)
 {
@@ -89,6 +103,12 @@ void PendingPresenter::info(const QString &message, int durationMs) const
 {
     if (notifier && isShown())
         notifier->info(message, durationMs, QString::fromLatin1(kSyncWork));
+}
+
+void PendingPresenter::warning(const QString &message, int durationMs) const
+{
+    if (notifier && isShown())
+        notifier->warning(message, durationMs, QString::fromLatin1(kSyncWork));
 }
 
 PendingQueue::PendingQueue(PreferenceStore &prefs, ApiClient &api, InternetProbe &probe, Clock &clock,
@@ -616,6 +636,9 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
 {
     SyncSummary summary;
     QJsonObject unrecordedSale; // the sale accepted whose sending could not be recorded
+    // What came of this run's posts that got no clear answer (none came, a
+    // gateway's page, one that could not be read): each way once, in order.
+    QStringList came;
     if (!presenter.isShown()) {
         summary.outcome = SyncSummary::Outcome::NotShown;
         co_return summary;
@@ -701,6 +724,8 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                     if (result.mayHaveBeenRecorded) {
                         ++summary.unanswered;
                         ++summary.awaitingCheck;
+                        if (const QString what = whatCame(result); !what.isEmpty() && !came.contains(what))
+                            came.append(what);
                     } else {
                         ++summary.failed;
                     }
@@ -760,9 +785,13 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                                                    : QStringLiteral(": %1 failed")
                                                          .arg(Counted::of(summary.failed, QStringLiteral("transaction"),
                                                                           QStringLiteral("transactions")));
-        presenter.notifier->error(Sentences::join(QStringLiteral("Sync stopped") + failed,
-                                                  awaitingCheck(summary.unanswered)),
-                                  summary.unanswered > 0 ? 8000 : 5000, QString::fromLatin1(PendingPresenter::kSyncWork));
+        const QString told = Sentences::join(QStringLiteral("Sync stopped") + failed, awaitingCheck(summary.unanswered));
+        // Nothing known to have failed: the sales to check are a warning.
+        if (summary.failed == 0)
+            presenter.notifier->warning(told, 8000, QString::fromLatin1(PendingPresenter::kSyncWork));
+        else
+            presenter.notifier->error(told, summary.unanswered > 0 ? 8000 : 5000,
+                                      QString::fromLatin1(PendingPresenter::kSyncWork));
     } else if (summary.outcome == SyncSummary::Outcome::Completed) {
         qCInfo(lcPending).noquote() << LogSym::Ok << "Sync run:" << summary.succeeded << "succeeded,"
                                     << summary.failed << "failed," << summary.skipped << "skipped";
@@ -785,8 +814,10 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
         } else {
             QString head;
             if (summary.succeeded == 0 && summary.failed == 0 && summary.awaitingCheck > 0)
-                // A post without an answer may have reached the server: not "nothing".
-                head = QStringLiteral("No answer came from the server");
+                // A post without a clear answer may have reached the server:
+                // not "nothing". Said as it came: no answer, a gateway's page
+                // or one that could not be read are not the same.
+                head = came.isEmpty() ? QStringLiteral("No answer came from the server.") : came.join(u' ');
             else if (summary.failed == 0)
                 head = QStringLiteral("Sync completed: %1 succeeded").arg(summary.succeeded);
             else if (summary.succeeded == 0)
@@ -799,6 +830,9 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
             const bool leftToCheck = checkTold ? summary.unanswered > 0 : summary.awaitingCheck > 0;
             if (summary.failed == 0 && !leftToCheck)
                 presenter.success(head, 5000);
+            else if (summary.failed == 0)
+                // Nothing is known to have failed: what waits is a warning.
+                presenter.warning(Sentences::join(head, waiting), 8000);
             else
                 presenter.error(Sentences::join(head, waiting), waiting.isEmpty() ? 5000 : 8000);
         }

@@ -45,6 +45,7 @@ struct PendingPresenter
     void success(const QString &message, int durationMs) const;
     void error(const QString &message, int durationMs) const;
     void info(const QString &message, int durationMs) const;
+    void warning(const QString &message, int durationMs) const;
 };
 
 struct PendingSyncSummary

@@ -204,7 +204,9 @@ QList<StandingItem> SaleStanding::standingItems() const
             item.closable = true;
             if (m_actions.openHeld) {
                 item.actionLabel = QStringLiteral("Open");
-                item.action = m_actions.openHeld;
+                item.action = [open = m_actions.openHeld, pendingId = held.pendingId, at = held.timestamp] {
+                    open(pendingId, at);
+                };
             }
             if (!m_closed.contains(item.key))
                 out.append(item);

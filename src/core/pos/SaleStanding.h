@@ -41,7 +41,8 @@ public:
     {
         std::function<void(const QString &pendingId)> retryQueued; // "Retry" on a refused queued sale
         std::function<void()> openPending;                         // "Open" on a queued sale to check
-        std::function<void()> openHeld;                            // "Open" on a held sale
+        // "Open" on a held sale: its pendingId (empty when it has none) and when it was held.
+        std::function<void(const QString &pendingId, qint64 timestamp)> openHeld;
     };
 
     SaleStanding(InternetProbe &probe, PendingQueue &queue, QObject *parent = nullptr);

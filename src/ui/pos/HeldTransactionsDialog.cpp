@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -157,6 +158,12 @@ void HeldTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &option,
     p->fillPath(path, c.card);
     p->setPen(failed ? QPen(held.mayBeRecorded ? QColor(Palette::amber300) : c.error, 1.5) : QPen(c.border, 1));
     p->drawPath(path);
+    if (index.row() == m_marked) {
+        // The sale the dialog was opened for: ringed in the program's colour.
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(card).adjusted(-2, -2, 2, 2), 14, 14);
+        p->strokePath(ring, QPen(c.primary, 3));
+    }
 
     // Header: which sale, for whom, when; its kind on the right.
     const QString status = statusText(held);
@@ -414,8 +421,56 @@ HeldTransactionsDialog *HeldTransactionsDialog::show(QWidget *context, PosState 
     return dialog;
 }
 
+bool HeldTransactionsDialog::showSale(const QString &pendingId, qint64 timestamp)
+{
+    m_markedId = pendingId;
+    m_markedAt = timestamp;
+    refresh();
+    scrollToMarked();
+    return markedRow() >= 0;
+}
+
+int HeldTransactionsDialog::markedRow() const
+{
+    return m_cards->marked();
+}
+
+void HeldTransactionsDialog::scrollToMarked()
+{
+    const int row = markedRow();
+    if (row < 0)
+        return;
+    m_list->doItemsLayout();
+    m_list->scrollTo(m_model->index(row, 0), QAbstractItemView::PositionAtCenter);
+}
+
+void HeldTransactionsDialog::showEvent(QShowEvent *event)
+{
+    BarrierDialog::showEvent(event);
+    // Card heights follow the list's width, known once it is laid out.
+    scrollToMarked();
+    QTimer::singleShot(0, this, [self = QPointer<HeldTransactionsDialog>(this)] {
+        if (self)
+            self->scrollToMarked();
+    });
+}
+
 void HeldTransactionsDialog::refresh()
 {
+    int marked = -1;
+    if (!m_markedId.isEmpty() || m_markedAt > 0) {
+        const QList<HeldTransaction> &held = m_state.heldTransactions();
+        for (qsizetype i = 0; i < held.size(); ++i) {
+            const HeldTransaction &h = held.at(i);
+            if (!m_markedId.isEmpty() ? h.pendingId == m_markedId : h.pendingId.isEmpty() && h.timestamp == m_markedAt) {
+                marked = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    // The mark follows its sale when others come or go; nothing scrolls.
+    m_cards->setMarked(marked);
+    m_list->viewport()->update();
     const int count = m_model->rowCount();
     m_badge->setText(Counted::of(count, QStringLiteral("transaction"), QStringLiteral("transactions")));
     m_body->setCurrentWidget(count > 0 ? static_cast<QWidget *>(m_list) : m_empty);

@@ -29,6 +29,9 @@ public:
     // The view's viewport: card heights follow its real width, so wrapped
     // error texts never push the button out of the card.
     void setViewport(QWidget *viewport) { m_viewport = viewport; }
+    // The card drawn marked (the sale the dialog was opened for); -1: none.
+    void setMarked(int row) { m_marked = row; }
+    int marked() const { return m_marked; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -52,6 +55,7 @@ private:
     const PosState &m_state;
     SaleColors m_colors = SaleColors::light();
     QPointer<QWidget> m_viewport;
+    int m_marked = -1;
 };
 
 // "Held Transactions": the held sales with their load buttons, "Clear All"
@@ -77,11 +81,21 @@ public:
     QPushButton *clearAllButton() const { return m_clearAll; }
     QPushButton *closeButton() const { return m_close; }
 
+    // Scrolls to the card of the held sale named (its pendingId, else the time
+    // it was held) and marks it. False when no held sale is that one.
+    bool showSale(const QString &pendingId, qint64 timestamp);
+    // The row of the card marked, or -1.
+    int markedRow() const;
+
     // "Clear All Transactions": asks, clears when confirmed, then closes.
     QCoro::Task<> showClearAllHeldTransactionsDialog();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refresh();
+    void scrollToMarked();
 
     PosState &m_state;
     Actions m_actions;
@@ -94,4 +108,7 @@ private:
     QPushButton *m_clearAll = nullptr;
     QPushButton *m_close = nullptr;
     bool m_asking = false;
+    // The sale the dialog was opened for, kept across a change of the list.
+    QString m_markedId;
+    qint64 m_markedAt = 0;
 };

@@ -88,9 +88,9 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
                     self->showPendingTransactions();
             },
         .openHeld =
-            [self] {
+            [self](const QString &pendingId, qint64 timestamp) {
                 if (self)
-                    self->showHeldTransactions();
+                    self->showHeldTransactions(pendingId, timestamp);
             },
     });
     ctx.notifier.standing().add(m_standing);
@@ -311,7 +311,7 @@ bool SaleCompletion::holdTransaction()
     return true;
 }
 
-HeldTransactionsDialog *SaleCompletion::showHeldTransactions()
+HeldTransactionsDialog *SaleCompletion::showHeldTransactions(const QString &pendingId, qint64 timestamp)
 {
     if (!m_held || !m_screenWidget)
         return nullptr;
@@ -322,7 +322,10 @@ HeldTransactionsDialog *SaleCompletion::showHeldTransactions()
             self->loadHeldTransaction(position);
     };
     actions.clearAll = [self] { return self && self->clearAllHeldTransactions(); };
-    return HeldTransactionsDialog::show(m_screenWidget, m_state, std::move(actions));
+    HeldTransactionsDialog *dialog = HeldTransactionsDialog::show(m_screenWidget, m_state, std::move(actions));
+    if (!pendingId.isEmpty() || timestamp > 0)
+        dialog->showSale(pendingId, timestamp);
+    return dialog;
 }
 
 QCoro::Task<bool> SaleCompletion::loadHeldTransaction(int position)

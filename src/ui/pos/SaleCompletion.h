@@ -91,7 +91,9 @@ public:
     // The "Hold" button.
     bool holdTransaction();
     // The "Load" button.
-    HeldTransactionsDialog *showHeldTransactions();
+    // Opened at the card of the held sale named (its pendingId, else the
+    // time it was held), scrolled to and marked; at the top when none is.
+    HeldTransactionsDialog *showHeldTransactions(const QString &pendingId = {}, qint64 timestamp = 0);
     // Loads the held sale at `position` into the cart: at once into an empty
     // cart; over a cart with lines only after asking (keep it, hold it, or
     // replace it). A sale that may be on the server already is asked about

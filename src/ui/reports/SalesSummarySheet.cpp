@@ -114,7 +114,7 @@ SalesSummaryBottomSheet::SalesSummaryBottomSheet(AppContext &app, QWidget *ancho
         // Drawn over the page like the program's other layers.
         setWindowFlags(Qt::Widget);
         m_host->installEventFilter(this);
-        setGeometry(LayerArea::of(m_host));
+        setGeometry(LayerArea::belowTitleBar(m_host));
     }
     const int windowWidth = m_host ? m_host->width() : width;
     m_slideOffset = m_sheetWidth;
@@ -484,9 +484,9 @@ void SalesSummaryBottomSheet::applyLayout(bool wide)
 void SalesSummaryBottomSheet::layoutForWindow()
 {
     const int w = m_host ? m_host->width() : width();
-    const int h = m_host ? LayerArea::of(m_host).height() : height();
+    const int h = m_host ? LayerArea::belowTitleBar(m_host).height() : height();
     if (m_host)
-        setGeometry(LayerArea::of(m_host));
+        setGeometry(LayerArea::belowTitleBar(m_host));
     m_panel->setGeometry(w - m_sheetWidth + m_slideOffset, 0, m_sheetWidth, h);
     applyLayout(SalesSummary::usesWideLayout(w));
 }

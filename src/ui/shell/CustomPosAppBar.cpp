@@ -8,6 +8,7 @@
 #include "core/session/PermissionHelper.h"
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/widgets/SignOutGate.h"
 #include "ui/style/Icons.h"
 #include "ui/shell/NotificationOverlay.h"
@@ -91,6 +92,8 @@ CustomPosAppBar::CustomPosAppBar(AppContext &ctx, Navigate navigate, QWidget *pa
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The window buttons stay reachable while toasts show.
     NotificationOverlay::keepClear(this);
+    // And while a sheet is open over the page.
+    LayerArea::markTitleBar(this);
     build();
 
     connect(&m_ctx.auth, &AuthProvider::changed, this, &CustomPosAppBar::redraw);

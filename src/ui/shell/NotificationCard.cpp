@@ -27,6 +27,11 @@ constexpr QRgb kSuccessGlyph = Palette::green900;
 constexpr QRgb kProgressColour = Palette::navy;
 constexpr QRgb kProgressTile = Palette::navyMist;
 constexpr QRgb kProgressGlyph = Palette::navyDark;
+// Something waits for a check, nothing is known to have failed: amber, as
+// the line along the window's bottom shows what waits.
+constexpr QRgb kWarningColour = Palette::amber700;
+constexpr QRgb kWarningTile = Palette::amber100;
+constexpr QRgb kWarningGlyph = Palette::amber800;
 
 constexpr int kIcon = 36;
 constexpr int kButton = 28;
@@ -90,6 +95,8 @@ QString kindLabel(const NotificationItem &n)
 {
     if (n.isCalm)
         return QStringLiteral("NOTICE");
+    if (n.isWarning)
+        return QStringLiteral("WARNING");
     return n.inProgress ? QStringLiteral("IN PROGRESS") : n.isError ? QStringLiteral("ERROR") : QStringLiteral("SUCCESS");
 }
 
@@ -103,6 +110,8 @@ Icons::Glyph kindGlyph(const NotificationItem &n)
 {
     if (n.isCalm)
         return Icons::Glyph::Info;
+    if (n.isWarning)
+        return Icons::Glyph::Warning;
     return n.inProgress ? Icons::Glyph::Hourglass : n.isError ? Icons::Glyph::Exclamation : Icons::Glyph::Check;
 }
 
@@ -239,10 +248,10 @@ NotificationCard::Geometry NotificationCard::layout(int width, bool hovered) con
     const int x0 = p + kIcon + kGap;
     const int cw = std::max(40, buttonsX - 8 - x0);
     g.header = QRect(x0, p, cw, 18);
-    // A failure is read whole, since it says what to do next, and so is a
+    // A failure or a warning is read whole, since it says what to do next, and so is a
     // text that names its document; a success keeps to two lines until
     // pointed at.
-    const int messageLines = hovered || (n && (n->isError || n->whole)) ? 0 : 2;
+    const int messageLines = hovered || (n && (n->isError || n->isWarning || n->whole)) ? 0 : 2;
 
     const QFont mf = messageFont();
     const QFontMetrics fm(mf);
@@ -446,9 +455,18 @@ void NotificationCard::paintEvent(QPaintEvent *)
     const QRect card = rect().adjusted(kShadow, kShadow, -kShadow, -kShadow);
     const Geometry g = layout(card.width());
     const bool calm = isCalm(*n);
-    const QColor base = QColor::fromRgba(calm ? kProgressColour : n->isError ? kErrorColour : kSuccessColour);
-    const QColor tile = QColor::fromRgba(calm ? kProgressTile : n->isError ? kErrorTile : kSuccessTile);
-    const QColor glyph = QColor::fromRgba(calm ? kProgressGlyph : n->isError ? kErrorGlyph : kSuccessGlyph);
+    const QColor base = QColor::fromRgba(n->isWarning ? kWarningColour
+                                         : calm       ? kProgressColour
+                                         : n->isError ? kErrorColour
+                                                      : kSuccessColour);
+    const QColor tile = QColor::fromRgba(n->isWarning ? kWarningTile
+                                         : calm       ? kProgressTile
+                                         : n->isError ? kErrorTile
+                                                      : kSuccessTile);
+    const QColor glyph = QColor::fromRgba(n->isWarning ? kWarningGlyph
+                                          : calm       ? kProgressGlyph
+                                          : n->isError ? kErrorGlyph
+                                                       : kSuccessGlyph);
     const double hover = m_hover.currentValue().isValid() ? m_hover.currentValue().toDouble() : 0.0;
     const double enter = m_enter.state() == QAbstractAnimation::Running ? m_enter.currentValue().toDouble() : 1.0;
     const qreal radius = m_hovered ? 16 : 12;

@@ -6,6 +6,7 @@
 
 namespace {
 const char *const kFloorProperty = "layerFloor";
+const char *const kTitleBarProperty = "layerTitleBar";
 } // namespace
 
 namespace LayerArea {
@@ -31,6 +32,30 @@ QRect of(const QWidget *window)
             continue;
         const int floorHeight = std::max(w->minimumHeight(), w->height());
         area.setBottom(std::max(area.top(), area.bottom() - floorHeight));
+    }
+    return area;
+}
+
+void markTitleBar(QWidget *bar)
+{
+    if (bar)
+        bar->setProperty(kTitleBarProperty, true);
+}
+
+QRect belowTitleBar(const QWidget *window)
+{
+    QRect area = of(window);
+    if (!window)
+        return area;
+    // The bar of the page shown; a replaced page's bar may linger hidden
+    // until it is deleted.
+    const QList<QWidget *> all = window->findChildren<QWidget *>();
+    for (const QWidget *w : all) {
+        if (!w->property(kTitleBarProperty).toBool() || !w->isVisibleTo(window))
+            continue;
+        const int bottom = w->mapTo(window, QPoint(0, w->height())).y();
+        if (bottom > area.top() && bottom < area.bottom())
+            area.setTop(bottom);
     }
     return area;
 }

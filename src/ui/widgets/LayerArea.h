@@ -15,4 +15,12 @@ void markFloor(QWidget *floor);
 // The window's rectangle less its floor, in the window's coordinates.
 QRect of(const QWidget *window);
 
+// Marks the window's own title bar (anywhere inside the window): the bar
+// that holds the window's controls (minimise, maximise, close) and the
+// avatar that signs out.
+void markTitleBar(QWidget *bar);
+// What a sheet over the page covers: the layer area less the title bar
+// shown, so that the window's own controls stay in reach while it is open.
+QRect belowTitleBar(const QWidget *window);
+
 } // namespace LayerArea

@@ -18,7 +18,7 @@ SideSheet::SideSheet(QWidget *anchor)
         // Drawn over the page like the program's other layers.
         setWindowFlags(Qt::Widget);
         m_host->installEventFilter(this);
-        setGeometry(LayerArea::of(m_host));
+        setGeometry(LayerArea::belowTitleBar(m_host));
     }
     m_panel = new QFrame(this);
 
@@ -67,9 +67,9 @@ void SideSheet::placePanel()
     if (!m_panel)
         return;
     if (m_host)
-        setGeometry(LayerArea::of(m_host));
+        setGeometry(LayerArea::belowTitleBar(m_host));
     const int w = areaWidth();
-    const int h = m_host ? LayerArea::of(m_host).height() : height();
+    const int h = m_host ? LayerArea::belowTitleBar(m_host).height() : height();
     const int panelWidth = panelWidthFor(w);
     const int offset = m_slideOffset.value_or(slideStart(panelWidth));
     m_panel->setGeometry(w - panelWidth + offset, 0, panelWidth, h);
@@ -102,7 +102,7 @@ void SideSheet::mousePressEvent(QMouseEvent *event)
 void SideSheet::showEvent(QShowEvent *event)
 {
     if (m_host)
-        setGeometry(LayerArea::of(m_host));
+        setGeometry(LayerArea::belowTitleBar(m_host));
     QDialog::showEvent(event);
     raise();
     if (m_shown)
