@@ -140,7 +140,7 @@ QCoro::Task<> InventoryState::loadItems()
             freshness = self->catalogueFreshness();
         } else if (catalogue.isEmpty()) {
             failure = QStringLiteral("Exception: Failed to load items");
-            readFailed = !result.success;
+            readFailed = !result.success && !result.servedNone;
         }
     }
     if (failure.isEmpty()) {
@@ -205,7 +205,7 @@ QCoro::Task<> InventoryState::runRefresh(bool quiet)
             co_return;
         if (result.success)
             items = std::move(result.items);
-        readFailed = !result.success;
+        readFailed = !result.success && !result.servedNone;
     }
     if (items.isEmpty()) {
         failure = QStringLiteral("Exception: Failed to refresh items");
