@@ -2101,8 +2101,11 @@ void TestSampleShopDay::aListThatCouldNotBeReadSaysSoAndReadsAgain()
     QVERIFY2(!failed->reasonLabel()->text().contains(QLatin1String("<html"), Qt::CaseInsensitive),
              qPrintable(failed->reasonLabel()->text()));
     QCOMPARE(failed->retryButton()->text(), QStringLiteral("Try Again"));
+    // Neither its empty words nor a count of nothing.
+    static const QRegularExpression zeroCount(QStringLiteral("^(0 total|Total: 0|0 [a-z]+ found)"));
     for (QLabel *l : page.findChildren<QLabel *>())
-        QVERIFY2(!(l->isVisible() && l->text() == under.emptyWords), qPrintable(l->text()));
+        QVERIFY2(!(l->isVisible() && (l->text() == under.emptyWords || zeroCount.match(l->text()).hasMatch())),
+                 qPrintable(l->text()));
     QCOMPARE(under.shown(page), 0);
 
     const qsizetype readsBefore = env.server.requestsTo(under.function).size();

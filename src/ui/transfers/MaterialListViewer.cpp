@@ -239,6 +239,7 @@ QWidget *MaterialListViewer::buildFooter(QWidget *chips)
     row->setContentsMargins(0, 6, 0, 0);
     row->setSpacing(6);
     chips->setParent(footer);
+    m_footerChips = chips;
     row->addWidget(chips, 1);
     m_footerClose = new QPushButton(QStringLiteral("Close"), footer);
     m_footerClose->setObjectName(QStringLiteral("FooterClose"));
@@ -254,7 +255,10 @@ QWidget *MaterialListViewer::buildFooter(QWidget *chips)
 void MaterialListViewer::showState(bool loading, const QString &readError, qsizetype total, qsizetype shown,
                                    const QString &range)
 {
-    m_counts->setText(QStringLiteral("%1 total • %2 shown").arg(total).arg(shown));
+    // After a failed read there is no count to give: no "0 total", no "Total: 0".
+    const bool failed = !loading && !readError.isEmpty();
+    m_counts->setText(failed ? QString() : QStringLiteral("%1 total • %2 shown").arg(total).arg(shown));
+    m_footerChips->setVisible(!failed);
     m_rangeHeader->setText(range);
     m_rangeChip->setText(range);
     m_found->setText(Counted::of(shown, m_look.noun.chopped(1), m_look.noun) + QStringLiteral(" found"));

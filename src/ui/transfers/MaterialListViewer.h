@@ -117,4 +117,5 @@ private:
     QListView *m_list = nullptr;
     QWidget *m_empty = nullptr;
     QPushButton *m_footerClose = nullptr;
+    QWidget *m_footerChips = nullptr;
 };

@@ -124,7 +124,8 @@ QStringList ViewMaterialRequestsDialog::footerChipTexts() const
 
 void ViewMaterialRequestsDialog::redraw()
 {
-    showState(m_loading, m_readError, m_model->loadedRequests().size(), m_model->shownRequests().size(), m_rangeLabel);
+    // Requests held from an earlier read stay shown after a failed refresh.
+    showState(m_loading, m_model->loadedRequests().isEmpty() ? m_readError : QString(), m_model->loadedRequests().size(), m_model->shownRequests().size(), m_rangeLabel);
     rebuildFooterChips();
 }
 
