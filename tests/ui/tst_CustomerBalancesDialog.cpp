@@ -12,6 +12,7 @@
 #include "core/documents/DocumentPrinter.h"
 #include "ui/app/MainWindow.h"
 #include "ui/style/AppStyle.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "core/format/Json.h"
 
 #include <QComboBox>
@@ -476,17 +477,24 @@ void TestCustomerBalancesDialog::failedStatementThenRefresh()
     dialog.show();
     QCoro::waitFor(dialog.onCustomerTap(env.customers->customers().last()));
     QVERIFY(!dialog.statementMessage());
-    QVERIFY(dialog.statementView()->findChild<QLabel *>(QStringLiteral("NoStatementData"))->isVisible());
+    // Told as a failed read with its retry, never as a statement without data.
+    auto *failedView = dialog.statementView()->findChild<ReadFailedView *>();
+    QVERIFY(failedView && failedView->isVisible());
+    QCOMPARE(failedView->titleLabel()->text(), QStringLiteral("Could not load the statement"));
+    QCOMPARE(failedView->reasonLabel()->text(), QStringLiteral("Exception: Failed to load statement: 500"));
+    QVERIFY(!dialog.statementView()->findChild<QLabel *>(QStringLiteral("NoStatementData"))->isVisible());
     // A refresh that fails again announces no success.
     QCoro::waitFor(dialog.refreshStatement());
     const QString failed = QStringLiteral("Error loading statement: Exception: Failed to load statement: 500");
     QCOMPARE(env.notifier.messages(), (QStringList{failed, failed}));
     QVERIFY(!dialog.statementMessage());
-    // Once the server answers, the refresh loads and says so.
+    QVERIFY(failedView->isVisible());
+    // Once the server answers, "Try Again" loads it and says so.
     sampleCustomers(*env.backend).failingStatements.clear();
-    QCoro::waitFor(dialog.refreshStatement());
-    QVERIFY(dialog.statementMessage());
-    QCOMPARE(env.notifier.messages(), (QStringList{failed, failed, QStringLiteral("Statement refreshed")}));
+    QTest::mouseClick(failedView->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY(dialog.statementMessage());
+    QTRY_COMPARE(env.notifier.messages(), (QStringList{failed, failed, QStringLiteral("Statement refreshed")}));
+    QVERIFY(!failedView->isVisible());
     // Closing while nothing is loaded: the ledger action does nothing.
     dialog.downloadCustomerStatement();
 }

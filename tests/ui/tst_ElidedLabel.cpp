@@ -1,6 +1,7 @@
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/ElidingLineEdit.h"
 #include "ui/style/Fonts.h"
+#include "ui/style/TextFit.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -17,6 +18,8 @@ private slots:
     void fieldShowsTheStartOfALongText();
     void wholeAtItsOwnWidth_data();
     void wholeAtItsOwnWidth();
+    void fittedNumberIsSetSmallerBeforeItIsCut_data();
+    void fittedNumberIsSetSmallerBeforeItIsCut();
 };
 
 namespace {
@@ -127,6 +130,73 @@ void TestElidedLabel::wholeAtItsOwnWidth()
         label.setFont(f);
         QCOMPARE(label.lines(label.sizeHint().width()).value(0), text);
     }
+}
+
+void TestElidedLabel::fittedNumberIsSetSmallerBeforeItIsCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("largest");
+    QTest::addColumn<int>("smallest");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("invoice number") << QStringLiteral("ACC-SINV-2026-10001") << 16 << 10 << true;
+    QTest::newRow("expense claim") << QStringLiteral("HR-EXP-2026-00003") << 15 << 11 << true;
+    QTest::newRow("material request") << QStringLiteral("MAT-MR-2026-00042") << 14 << 10 << false;
+    QTest::newRow("purchase invoice") << QStringLiteral("ACC-PINV-2026-00417") << 13 << 9 << false;
+    QTest::newRow("amount") << QStringLiteral("UGX 12,345,678.50") << 18 << 11 << true;
+}
+
+// A number given less room than it needs at its largest size is set smaller
+// until it is whole, and only cut when even the smallest size is too wide;
+// "whole" counts the last fraction of a pixel the text takes.
+void TestElidedLabel::fittedNumberIsSetSmallerBeforeItIsCut()
+{
+    QFETCH(QString, text);
+    QFETCH(int, largest);
+    QFETCH(int, smallest);
+    QFETCH(bool, bold);
+    const auto fontAt = [bold](int px) {
+        QFont f(Fonts::interFamily());
+        f.setPixelSize(px);
+        f.setBold(bold);
+        return f;
+    };
+    const auto advance = [&](int px) { return QFontMetricsF(fontAt(px)).horizontalAdvance(text); };
+    const auto sizes = [&](int width) { return QStringLiteral("%1 px wide: %2").arg(width).arg(text); };
+
+    // Room for it at each smaller size: set at that size, whole.
+    for (int px = largest - 1; px >= smallest; --px) {
+        const int room = int(std::ceil(advance(px)));
+        QVERIFY2(room < int(std::ceil(advance(largest))), qPrintable(sizes(room)));
+        QCOMPARE(TextFit::wholeWidth(fontAt(px), text), room);
+        const TextFit::Fitted fitted = TextFit::number(text, room, largest, smallest, fontAt);
+        QVERIFY2(fitted.text == text, qPrintable(sizes(room) + QStringLiteral(" shown as ") + fitted.text));
+        QVERIFY2(fitted.px >= px && advance(fitted.px) <= room, qPrintable(sizes(room) + QStringLiteral(" at %1 px").arg(fitted.px)));
+    }
+
+    // One pixel short of a size whose width ends in a fraction of a pixel:
+    // that size is too wide, whatever its width rounded down says.
+    int fractional = 0;
+    for (int px = largest; px > smallest; --px) {
+        const qreal exact = advance(px);
+        if (exact == std::floor(exact))
+            continue;
+        ++fractional;
+        const int room = int(std::ceil(exact)) - 1;
+        const int chosen = TextFit::pixelSize(text, room, largest, smallest, fontAt);
+        QVERIFY2(chosen < px && (advance(chosen) <= room || chosen == smallest),
+                 qPrintable(sizes(room) + QStringLiteral(": %1 px chosen, %2 px needs %3").arg(chosen).arg(px).arg(exact)));
+        const TextFit::Fitted fitted = TextFit::number(text, room, largest, smallest, fontAt);
+        QVERIFY2(advance(fitted.px) <= room || fitted.text != text,
+                 qPrintable(sizes(room) + QStringLiteral(" kept whole at %1 px").arg(fitted.px)));
+    }
+    QVERIFY2(fractional > 0, "no size of this text ends in a fraction of a pixel: the rounding goes untested");
+
+    // Too narrow for the smallest size: cut at that size, its last part kept.
+    const int tooNarrow = int(std::ceil(advance(smallest))) - 12;
+    const TextFit::Fitted cut = TextFit::number(text, tooNarrow, largest, smallest, fontAt);
+    QCOMPARE(cut.px, smallest);
+    QVERIFY2(cut.text != text && cut.text.contains(kEllipsis), qPrintable(cut.text));
+    QVERIFY2(QFontMetrics(fontAt(smallest)).horizontalAdvance(cut.text) <= tooNarrow, qPrintable(cut.text));
 }
 
 QTEST_MAIN(TestElidedLabel)

@@ -35,6 +35,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include "ui/widgets/ReadFailedView.h"
+
 #include <QtTest>
 
 namespace {
@@ -70,12 +72,22 @@ struct Fixture
     std::optional<StockLedgerOptions> ledger;
     std::unique_ptr<InventoryDialog> dialog;
 
-    // An empty catalogue is not on the server either.
-    Fixture(const QString &userType, const QJsonArray &catalogue)
+    // An empty catalogue is not on the server either. While `unreadable` holds
+    // true, the catalogue's reads are answered by a gateway's page.
+    Fixture(const QString &userType, const QJsonArray &catalogue, std::shared_ptr<bool> unreadable = {})
     {
         env.clock.setAutoAdvance(true);
         env.signIn(userType);
-        if (catalogue.isEmpty()) {
+        if (unreadable) {
+            for (const QString &fn : {QStringLiteral("item.get_item_count"), QStringLiteral("item.get_item_details")}) {
+                FakeHandler served = env.server.route("GET", fn);
+                env.server.onMethod("GET", fn, [served, unreadable](const FakeRequest &req) {
+                    return *unreadable ? FakeResponse::raw("<html><body><h1>504 Gateway Time-out</h1></body></html>",
+                                                           "text/html", 504)
+                                       : served(req);
+                });
+            }
+        } else if (catalogue.isEmpty()) {
             env.server.onMethod("GET", QStringLiteral("item.get_item_count"),
                                 [](const FakeRequest &) { return FakeResponse::message(0); });
             env.server.onMethod("GET", QStringLiteral("item.get_item_details"),
@@ -190,6 +202,7 @@ private Q_SLOTS:
     void figuresFollowStockMovedHere();
     void requestListAskedOncePerOpeningAndRefresh();
     void emptyCatalogueShowsEmptyStates();
+    void unreadCatalogueSaysSoAndReadsAgain();
     void escapeClosesLikeAClickOutside_data();
     void escapeClosesLikeAClickOutside();
     void theDialogKeepsItsPlaceWhileSomethingStands_data();
@@ -670,6 +683,26 @@ void TestInventoryDialog::emptyCatalogueShowsEmptyStates()
     QVERIFY(f.shown(QStringLiteral("EmptyDetailTitle")));
     QCOMPARE(f.text(QStringLiteral("TotalItemsValue")), QStringLiteral("0"));
     QVERIFY(!f.shown(QStringLiteral("UpdatedChip")));
+}
+
+// A catalogue that could not be read is not an empty shop: the list says it
+// could not be loaded, and Try Again reads it.
+void TestInventoryDialog::unreadCatalogueSaysSoAndReadsAgain()
+{
+    auto unreadable = std::make_shared<bool>(true);
+    Fixture f(QStringLiteral("manager"), QJsonArray{}, unreadable);
+    QTRY_VERIFY(f.loaded());
+    auto *failed = f.page()->findChild<ReadFailedView *>();
+    QTRY_VERIFY(failed && failed->isVisible());
+    QCOMPARE(failed->titleLabel()->text(), QStringLiteral("Could not load items"));
+    QVERIFY(!failed->reasonLabel()->text().isEmpty());
+    QVERIFY(!f.shown(QStringLiteral("EmptyListState")));
+
+    *unreadable = false;
+    QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY(f.page()->listView()->model()->rowCount() > 0);
+    QTRY_VERIFY(!failed->isVisible());
+    QVERIFY(!f.shown(QStringLiteral("EmptyListState")));
 }
 
 // Escape closes the overview as a click beside its card does, wherever the

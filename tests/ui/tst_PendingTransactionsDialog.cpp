@@ -673,6 +673,15 @@ void TestPendingTransactionsDialog::syncWhoseAnswerWasLostLeavesASaleToCheck()
     QVERIFY(!s.env.notifier.lastShown().options.isError && s.env.notifier.lastShown().options.calm);
     QCOMPARE(s.env.notifier.standingTexts(), QStringList{toCheck});
     QCOMPARE(sampleInvoices(*s.env.backend).posted.size(), 1);
+
+    // A run the program starts by itself (at a start, when the line returns)
+    // finds only the sale to check, which stands told: it says nothing at all.
+    s.env.notifier.clear();
+    const PendingSyncSummary automatic = QCoro::waitFor(s.completion->syncPendingTransactions([] { return false; }));
+    QCOMPARE(automatic.awaitingCheck, 1);
+    QVERIFY2(s.env.notifier.messages().isEmpty(), qPrintable(s.env.notifier.messages().join(u'|')));
+    QCOMPARE(s.env.notifier.standingTexts(), QStringList{toCheck});
+    QCOMPARE(sampleInvoices(*s.env.backend).posted.size(), 1);
 }
 
 void TestPendingTransactionsDialog::closeStaysUnderThePointerWhileTheQueueChanges_data()

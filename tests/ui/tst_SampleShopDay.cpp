@@ -60,10 +60,23 @@
 #include "ui/inventory/StockLedgerDialog.h"
 #include "ui/purchasing/ManagementDashboard.h"
 #include "ui/sales/InvoicesBottomSheet.h"
+#include "ui/customers/CustomerBalancesDialog.h"
+#include "ui/expenses/ExpenseBottomSheet.h"
+#include "ui/purchasing/PayPurchaseInvoiceDialog.h"
+#include "ui/purchasing/SupplierStatementDialog.h"
+#include "ui/transfers/ViewMaterialRequestsDialog.h"
+#include "ui/transfers/ViewMaterialTransfersDialog.h"
+#include "ui/style/Palette.h"
+#include "ui/widgets/ReadFailedView.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -101,6 +114,8 @@ private Q_SLOTS:
     void excessCashIsCountedForWhoAsks();
     void demoShopReadsAsItsBooks();
     void pendingRequestsFallAfterApproveAndStop();
+    void aListThatCouldNotBeReadSaysSoAndReadsAgain_data();
+    void aListThatCouldNotBeReadSaysSoAndReadsAgain();
 };
 
 namespace {
@@ -1910,6 +1925,209 @@ void TestSampleShopDay::pendingRequestsFallAfterApproveAndStop()
     QVERIFY(QCoro::waitFor(service.stopRequest(second)).ok);
     QCOMPARE(titleBarCount(), pending - 2);
     QCOMPARE(inventoryCount(), pending - 2);
+}
+
+namespace {
+
+// A list of the program read from the sample shop: the route its read takes,
+// how its screen is opened over a page, the words it says when there is
+// nothing, and how many of its items the page shows.
+struct ReadList
+{
+    QString what; // as its failure names it
+    QString function;
+    QString emptyWords;
+    std::function<QCoro::Task<>(Env &, QWidget &)> open;
+    std::function<int(QWidget &)> shown;
+};
+
+// The rows of the visible list views named `name` on `page`.
+int listRows(QWidget &page, const QString &name)
+{
+    int rows = 0;
+    for (QListView *v : page.findChildren<QListView *>(name))
+        if (v->isVisible() && v->model())
+            rows += v->model()->rowCount();
+    return rows;
+}
+
+// The screen is built before its opener first waits: its tab is chosen at once.
+QCoro::Task<> openAndShowTab(QCoro::Task<> opened, QWidget *page, QString tab)
+{
+    if (auto *button = page->findChild<QPushButton *>(tab))
+        button->click();
+    co_await std::move(opened);
+}
+
+QList<ReadList> readLists()
+{
+    return {
+        {QStringLiteral("transfers"), QString::fromLatin1(MaterialTransferService::kListFunction),
+         QStringLiteral("No Material Transfers"),
+         [](Env &env, QWidget &page) { return showViewMaterialTransfersDialog(env.auth->baseUrl(), &page, env.ctx); },
+         [](QWidget &page) { return listRows(page, QStringLiteral("TransferList")); }},
+        {QStringLiteral("requests"), QString::fromLatin1(MaterialRequestService::kListFunction),
+         QStringLiteral("No Material Requests"),
+         [](Env &env, QWidget &page) { return showViewMaterialRequestsDialog(env.auth->baseUrl(), &page, env.ctx); },
+         [](QWidget &page) { return listRows(page, QStringLiteral("RequestList")); }},
+        {QStringLiteral("payment methods"), QString::fromLatin1(SupplierPayment::kModesFunction),
+         QStringLiteral("No payment methods available"),
+         [](Env &env, QWidget &page) {
+             const QString supplier = SamplePurchasing::of(*env.backend).suppliers.value(0);
+             return PayPurchaseInvoiceDialog::show(env.auth->baseUrl(), &page, env.ctx, std::nullopt, {}, {}, supplier,
+                                                   1000.0);
+         },
+         [](QWidget &page) {
+             int chips = 0;
+             for (QPushButton *b : page.findChildren<QPushButton *>(QStringLiteral("MethodChip")))
+                 chips += b->isVisible() ? 1 : 0;
+             return chips;
+         }},
+        {QStringLiteral("transactions"), QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary),
+         QStringLiteral("No transactions found"),
+         [](Env &env, QWidget &page) { return showInvoicesBottomSheet(&page, env.ctx); },
+         [](QWidget &page) { return listRows(page, QStringLiteral("teamList")) + listRows(page, QStringLiteral("OwnRecordList")); }},
+        {QStringLiteral("the stock ledger"), QString::fromLatin1(StockLedgerService::kMovementsFunction),
+         QStringLiteral("No Ledger Entries Found"),
+         [](Env &env, QWidget &page) {
+             const MenuEntries::DateRange range = MenuEntries::stockLedgerRange(env.clock.now());
+             StockLedgerOptions options;
+             options.fromDate = range.from;
+             options.toDate = range.to;
+             return showStockLedgerDialog(env.auth->baseUrl(), &page, env.ctx, options);
+         },
+         [](QWidget &page) {
+             auto *ledger = page.findChild<StockLedgerPage *>();
+             const bool table = ledger && ledger->bodyStack()->currentWidget()->isAncestorOf(ledger->table());
+             return table ? int(ledger->state()->displayedEntries().size()) : 0;
+         }},
+        {QStringLiteral("invoices"), QStringLiteral("item_doc.purchase_invoice_repo.get_purchase_invoices_for_supplier"),
+         QStringLiteral("No invoices found"),
+         [](Env &env, QWidget &page) { return showManagementDashboard(env.auth->baseUrl(), &page, env.ctx, [] {}); },
+         [](QWidget &page) { return listRows(page, QStringLiteral("InvoiceList")); }},
+        {QStringLiteral("suppliers"), QStringLiteral("stock.items_supplier.fetch_items_and_suppliers"),
+         QStringLiteral("No suppliers found"),
+         [](Env &env, QWidget &page) {
+             return openAndShowTab(showManagementDashboard(env.auth->baseUrl(), &page, env.ctx, [] {}), &page,
+                                   QStringLiteral("SuppliersTab"));
+         },
+         [](QWidget &page) { return listRows(page, QStringLiteral("SupplierList")); }},
+        {QStringLiteral("customers"), QStringLiteral("customer.get_customer_details"), QStringLiteral("No customers found\nTry adjusting your search"),
+         [](Env &env, QWidget &page) {
+             // A few customers: their balances are read one by one.
+             QList<SampleCustomer> &all = sampleCustomers(*env.backend).customers;
+             all.resize(std::min<qsizetype>(all.size(), 6));
+             return openCustomerBalancesDialog(&page, env.ctx);
+         },
+         [](QWidget &page) { return listRows(page, QStringLiteral("CustomerList")); }},
+        {QStringLiteral("expenses"), QString::fromLatin1(ExpenseService::kBranchExpensesFunction),
+         QStringLiteral("No expenses found"),
+         [](Env &env, QWidget &page) {
+             return openAndShowTab(showExpenseBottomSheet(&page, env.ctx), &page, QStringLiteral("ViewTabButton"));
+         },
+         [](QWidget &page) { return listRows(page, QStringLiteral("PostedExpenseList")); }},
+        {QStringLiteral("the statement"), QString::fromLatin1(SupplierStatement::kFunction),
+         QStringLiteral("No statement data available"),
+         [](Env &env, QWidget &page) {
+             const QString supplier = SamplePurchasing::of(*env.backend).suppliers.value(0);
+             return showSupplierStatementDialog(&page, env.ctx, supplier, env.auth->baseUrl(), {});
+         },
+         [](QWidget &page) {
+             auto *dialog = page.findChild<SupplierStatementDialog *>();
+             return dialog && dialog->statement() ? 1 : 0;
+         }},
+    };
+}
+
+} // namespace
+
+void TestSampleShopDay::aListThatCouldNotBeReadSaysSoAndReadsAgain_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<int>("loss");
+    const QList<ReadList> lists = readLists();
+    for (int i = 0; i < lists.size(); ++i) {
+        // A gateway's page in the server's place, or a sign-in page sent with 200.
+        QTest::addRow("%s, 504 page", qPrintable(lists.at(i).what)) << i << 504;
+        QTest::addRow("%s, 200 page", qPrintable(lists.at(i).what)) << i << 200;
+    }
+}
+
+// A list whose read failed says that it could not be read, in the error's
+// colours, never in the words of an empty list, and offers to try again;
+// trying again reads the list anew and shows its items.
+void TestSampleShopDay::aListThatCouldNotBeReadSaysSoAndReadsAgain()
+{
+    QFETCH(int, list);
+    QFETCH(int, loss);
+    const ReadList under = readLists().at(list);
+    Env env(true);
+    // Something to list today, whatever the demo shop holds.
+    const ItemRecord item = env.shelf(1).first();
+    QVERIFY(!env.request(item, 1, 0).isEmpty());
+    QVERIFY(env.transfer(item.itemCode, 1, item.stockUom, QString::fromLatin1(SampleShop::kTillWarehouse),
+                         QString::fromLatin1(SampleShop::kWarehouses[2])).ok);
+
+    QByteArray method = "GET";
+    FakeHandler served = env.server.route(method, under.function);
+    if (!served) {
+        method = "POST";
+        served = env.server.route(method, under.function);
+    }
+    QVERIFY2(served, qPrintable(under.function));
+    auto broken = std::make_shared<bool>(true);
+    env.server.onMethod(method, under.function, [served, broken, loss](const FakeRequest &req) {
+        if (!*broken)
+            return served(req);
+        static const QByteArray page = "<html><head><title>Gateway</title></head><body><h1>Gateway</h1></body></html>";
+        return FakeResponse::raw(page, "text/html", loss);
+    });
+
+    QWidget page;
+    page.resize(1600, 1000);
+    page.show();
+    QCoro::Task<> opened = under.open(env, page);
+    const auto failedView = [&page]() -> ReadFailedView * {
+        for (ReadFailedView *v : page.findChildren<ReadFailedView *>())
+            if (v->isVisible())
+                return v;
+        return nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(failedView(), 20000);
+    ReadFailedView *failed = failedView();
+    QCOMPARE(failed->titleLabel()->text(), QStringLiteral("Could not load ") + under.what);
+    QVERIFY(failed->titleLabel()->palette().color(QPalette::WindowText) == QColor(Palette::red));
+    QVERIFY(failed->reasonLabel()->isVisible() && !failed->reasonLabel()->text().isEmpty());
+    QVERIFY2(!failed->reasonLabel()->text().contains(QLatin1String("<html"), Qt::CaseInsensitive),
+             qPrintable(failed->reasonLabel()->text()));
+    QCOMPARE(failed->retryButton()->text(), QStringLiteral("Try Again"));
+    // Neither its empty words nor a count of nothing.
+    static const QRegularExpression zeroCount(QStringLiteral("^(0 total|Total: 0|0 [a-z]+ found)"));
+    for (QLabel *l : page.findChildren<QLabel *>())
+        QVERIFY2(!(l->isVisible() && (l->text() == under.emptyWords || zeroCount.match(l->text()).hasMatch())),
+                 qPrintable(l->text()));
+    QCOMPARE(under.shown(page), 0);
+
+    const qsizetype readsBefore = env.server.requestsTo(under.function).size();
+    *broken = false;
+    QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+    // Pages of rows and batches of balances come after the clock's short pauses.
+    QVERIFY2(QTest::qWaitFor([&] {
+                 env.clock.advance(std::chrono::milliseconds(250));
+                 return under.shown(page) > 0;
+             }, 20000),
+             qPrintable(under.what + QStringLiteral(" not shown after Try Again")));
+    QVERIFY(env.server.requestsTo(under.function).size() > readsBefore);
+    QVERIFY(!failedView());
+
+    for (QDialog *d : page.findChildren<QDialog *>())
+        if (d->isVisible())
+            d->reject();
+    for (auto *sheet : page.findChildren<InvoicesBottomSheet *>())
+        sheet->findChild<QToolButton *>(QStringLiteral("InvoicesClose"))->click();
+    for (auto *w : page.findChildren<QWidget *>(QStringLiteral("CustomerBalancesSheet")))
+        w->close();
+    (void)QTest::qWaitFor([&opened] { return opened.isReady(); }, 5000);
 }
 
 QTEST_MAIN(TestSampleShopDay)

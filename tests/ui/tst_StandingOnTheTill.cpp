@@ -535,12 +535,18 @@ void TestStandingOnTheTill::nothingThatDidNotFailIsToldAsAFailure()
     QVERIFY(till.settled());
     QVERIFY(till.come(Kind::ToCheck));
     till.notifier.clear();
+    const QStringList standingBefore = till.standing();
     for (int run = 0; run < 2; ++run) {
         QPointer<SupermarketPOS> screen(till.screen);
         QCoro::waitFor(till.screen->sales()->syncPendingTransactions([screen] { return screen && screen->tellsOffline(); }));
     }
+    // The sale stands told where it stands: the runs the program started
+    // say nothing of it, neither in a toast nor in a notice of their own.
+    QStringList toasts;
     for (const RecordingNotifier::Shown &s : till.notifier.shown())
-        QVERIFY2(!s.options.isError, qPrintable(s.message));
+        toasts << s.message;
+    QVERIFY2(toasts.isEmpty(), qPrintable(toasts.join(u'|')));
+    QCOMPARE(till.standing(), standingBefore);
     QCOMPARE(till.line->count(), 1);
     QCOMPARE(till.line->shownTone(), StandingItem::Tone::Warning);
     QCOMPARE(till.pendingQueue->records().size(), 1);

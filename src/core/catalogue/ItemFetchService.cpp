@@ -668,6 +668,7 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
 {
     const SessionInfo &provider = *run->provider;
     std::optional<Failure> failure;
+    bool servedNone = false; // the download ended whole with no item in it
     if (!provider.isLoggedIn()) {
         failure = Failure{Failure::Auth, QStringLiteral("User not logged in. Please login again.")};
     } else if (!provider.checkInternetConnection() || serverKnownUnreachable()) {
@@ -723,6 +724,7 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
                                  m_cachedItems);
         } else {
             failure = Failure{Failure::Plain, QStringLiteral("Exception: No items found and no cached data available")};
+            servedNone = true;
         }
     }
 
@@ -735,7 +737,9 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
         const QString text = userFriendlyErrorMessage(failure->kind == Failure::Auth, failure->text);
         if (run->showNotifications)
             notify(*run, text, 4000, Notice::Failure);
-        co_return makeResult(false, text, m_cachedItems);
+        FetchResult result = makeResult(false, text, m_cachedItems);
+        result.servedNone = servedNone;
+        co_return result;
     }
     co_return makeResult(false, QStringLiteral("Fetch cancelled"), m_cachedItems);
 }

@@ -32,6 +32,8 @@ struct FetchResult
     QList<ItemRecord> items;
     // The server could not be reached: `items` is the stored catalogue.
     bool offline = false;
+    // The server's catalogue was read whole and holds no item: not a failed read.
+    bool servedNone = false;
 };
 
 // One report of a download: one after each pair of pages while it runs,

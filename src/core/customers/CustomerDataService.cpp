@@ -127,6 +127,7 @@ QCoro::Task<bool> CustomerDataService::forceFetchBalancesOnly(const SessionInfo 
         co_return false;
 
     bool replaced = false;
+    m_lastReadFailed = !names;
     if (!names) {
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error fetching balances:" << error;
         m_lastRefreshError = error;

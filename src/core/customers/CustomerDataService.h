@@ -57,6 +57,8 @@ public:
     // happened; the reason otherwise is lastRefreshError().
     QCoro::Task<bool> forceFetchBalancesOnly(const SessionInfo &provider);
     std::optional<QString> lastRefreshError() const { return m_lastRefreshError; }
+    // The last refresh could not read the customer list (not: the server has none).
+    bool lastReadFailed() const { return m_lastReadFailed; }
 
     // Replaces the customers and the balances with the stored copy, and the
     // last fetch time with the stored one when there is one.
@@ -157,6 +159,7 @@ private:
     bool m_isLoading = false;
     std::optional<QDateTime> m_lastFetchTime;
     std::optional<QString> m_lastRefreshError;
+    bool m_lastReadFailed = false;
     // What this program changed and the list does not show: the whole list
     // (a change whose customer is not known), or single customers whose
     // balance could not be read again.

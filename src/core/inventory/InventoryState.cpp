@@ -88,6 +88,7 @@ QString InventoryState::updatedText(const std::optional<QDateTime> &fetchedAt, b
 void InventoryState::applySnapshot(std::shared_ptr<const InventorySnapshot> snapshot, Freshness freshness)
 {
     m_snapshot = std::move(snapshot);
+    m_loadError.clear();
     m_fetchedAt = freshness.fetchedAt;
     m_stale = freshness.stale;
     m_totalItems = static_cast<int>(m_snapshot->items.size());
@@ -123,6 +124,7 @@ QCoro::Task<> InventoryState::loadItems()
     Q_EMIT changed();
 
     QString failure;
+    bool readFailed = false; // the catalogue could not be read (not: the shop has none)
     QList<ItemRecord> catalogue = m_items.cachedItems();
     Freshness freshness = catalogueFreshness();
     // Figures that stock changes of this program have overtaken are fetched
@@ -138,6 +140,7 @@ QCoro::Task<> InventoryState::loadItems()
             freshness = self->catalogueFreshness();
         } else if (catalogue.isEmpty()) {
             failure = QStringLiteral("Exception: Failed to load items");
+            readFailed = !result.success && !result.servedNone;
         }
     }
     if (failure.isEmpty()) {
@@ -154,6 +157,8 @@ QCoro::Task<> InventoryState::loadItems()
         qCWarning(lcInventory).noquote() << LogSym::Error << "Error loading items:" << failure;
         if (self->m_notifier)
             self->m_notifier->error(QStringLiteral("Error loading data: ") + failure, 4000);
+        if (!self->m_snapshot && readFailed)
+            self->m_loadError = failure;
         self->m_isLoading = false;
         Q_EMIT self->changed();
     }
@@ -184,6 +189,7 @@ QCoro::Task<> InventoryState::runRefresh(bool quiet)
     Q_EMIT changed();
 
     QString failure;
+    bool readFailed = false;
     QList<ItemRecord> items;
     QPointer<QObject> context(this);
     if (quiet) {
@@ -199,6 +205,7 @@ QCoro::Task<> InventoryState::runRefresh(bool quiet)
             co_return;
         if (result.success)
             items = std::move(result.items);
+        readFailed = !result.success && !result.servedNone;
     }
     if (items.isEmpty()) {
         failure = QStringLiteral("Exception: Failed to refresh items");
@@ -222,6 +229,9 @@ QCoro::Task<> InventoryState::runRefresh(bool quiet)
         // figures stay marked out of date.
         if (self->m_notifier && !quiet)
             self->m_notifier->error(QStringLiteral("Error refreshing data: ") + failure, 4000);
+        // Figures held stay shown; with none held, the list says its read failed.
+        if (!self->m_snapshot && readFailed)
+            self->m_loadError = failure;
     }
     self->m_isRefreshing = false;
     Q_EMIT self->changed();

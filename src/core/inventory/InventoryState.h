@@ -68,6 +68,8 @@ public:
     static QString updatedText(const std::optional<QDateTime> &fetchedAt, bool stale, const QDateTime &now);
 
     bool isLoading() const { return m_isLoading; }
+    // Why the catalogue could not be read while none is held; empty once one was.
+    QString loadError() const { return m_loadError; }
     bool isRefreshing() const { return m_isRefreshing; }
     bool isLoadingMore() const { return m_isLoadingMore; }
     bool hasMore() const { return m_hasMore; }
@@ -142,6 +144,7 @@ private:
     quint64 m_listGeneration = 0;                        // changes whenever m_filtered is replaced
 
     bool m_isLoading = true;
+    QString m_loadError;
     bool m_isRefreshing = false;
     bool m_reloadWhenDone = false; // stock changed while a load or refresh ran
     std::optional<QDateTime> m_fetchedAt;

@@ -145,11 +145,13 @@ QCoro::Task<> StockLedgerState::fetchRows(bool announce)
     if (!result.payload) {
         qCWarning(lcStockLedger).noquote() << LogSym::Error << "Error fetching stock ledger: " + result.error;
         m_notifier.error(QStringLiteral("Error loading stock ledger: ") + result.error, 4000);
+        m_readError = result.error;
         m_isLoading = false;
         Q_EMIT changed();
         co_return;
     }
     const StockLedgerPayload payload = *result.payload;
+    m_readError.clear();
     m_totalCount = payload.count;
     m_voucherTypes = StockLedgerParse::voucherTypes(payload.entries);
     processStockLedgerData(payload.entries);

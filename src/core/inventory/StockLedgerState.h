@@ -108,6 +108,9 @@ public:
     const QList<StockLedgerEntry> &allEntries() const { return m_allEntries; }
     const QList<StockLedgerEntry> &displayedEntries() const { return m_displayedEntries; }
     bool isLoading() const { return m_isLoading; }
+    // Why the last read of the movements failed; empty once one came whole.
+    // The rows held are then not those of the filters shown.
+    QString readError() const { return m_readError; }
     bool isLoadingMore() const { return m_isLoadingMore; }
     int currentPage() const { return m_currentPage; }
     bool hasMore() const { return m_hasMore; }
@@ -168,6 +171,7 @@ private:
     QList<StockLedgerEntry> m_allEntries;
     QList<StockLedgerEntry> m_displayedEntries;
     bool m_isLoading = true;
+    QString m_readError;
     bool m_isLoadingMore = false;
     int m_currentPage = 0;
     bool m_hasMore = true;

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <qcorofuture.h>
+#include <utility>
 
 namespace {
 const QString kStoreKey = QString::fromLatin1(PendingTransaction::kStoreKey);
@@ -663,7 +664,17 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
             presenter.error(QStringLiteral("No internet connection. Cannot sync."), 5000);
         summary.outcome = SyncSummary::Outcome::Offline;
     } else {
-        presenter.progress(QStringLiteral("Syncing pending transactions..."), 5000);
+        // A run the program started, where the sales to check stand told, says
+        // it is syncing only once it has something to send: a run that finds
+        // only sales to check passes without a word.
+        const bool quietUntilSending = presenter.offlineTold && presenter.isCheckTold();
+        bool syncingTold = false;
+        const auto tellSyncing = [&presenter, &syncingTold] {
+            if (!std::exchange(syncingTold, true))
+                presenter.progress(QStringLiteral("Syncing pending transactions..."), 5000);
+        };
+        if (!quietUntilSending)
+            tellSyncing();
         if (unreadableCount() > 0)
             qCWarning(lcPending).noquote() << LogSym::Warn << unreadableCount()
                                            << "stored pending entries cannot be read; they stay as stored";
@@ -675,6 +686,7 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                 ids.append(e.pendingId);
 
         if (ids.isEmpty()) {
+            tellSyncing();
             presenter.success(QStringLiteral("No pending transactions to sync"), 5000);
             summary.outcome = SyncSummary::Outcome::Empty;
         } else {
@@ -703,6 +715,7 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                     summary.reason = *why;
                     break;
                 }
+                tellSyncing();
                 setSending(id, true);
                 const InvoicePostResult result = co_await m_invoices->postInvoiceToAPI(*current);
                 if (!self)

@@ -183,13 +183,20 @@ QCoro::Task<> ProcurementState::fetchSuppliersAndItems()
     QPointer<ProcurementState> self(this);
     ApiRequest req = request(kSuppliersFunction);
     ApiReply reply = co_await m_services.api.send(std::move(req));
-    if (!self || reply.answeredWithStatus())
+    if (!self)
         co_return;
+    if (reply.answeredWithStatus()) {
+        m_supplierFailure = QStringLiteral("The server answered HTTP %1").arg(reply.httpStatus);
+        Q_EMIT changed();
+        co_return;
+    }
     auto fail = [](const QString &why) {
         qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching suppliers and items:" << why;
     };
     if (transportFailed(reply) || !reply.message().isObject()) {
         fail(transportFailed(reply) ? failureText(reply) : QStringLiteral("the reply has no message"));
+        m_supplierFailure = transportFailed(reply) ? failureText(reply) : QStringLiteral("The answer holds no suppliers");
+        Q_EMIT changed();
         co_return;
     }
     const QJsonObject message = reply.messageObject();
@@ -201,6 +208,7 @@ QCoro::Task<> ProcurementState::fetchSuppliersAndItems()
             list.append(Supplier{name, name});
         }
         m_suppliers = list;
+        m_supplierFailure.clear();
         Q_EMIT changed();
         if (!isCacheValid() || m_cachedSuppliers.isEmpty())
             saveSuppliersToCache(m_suppliers);

@@ -67,6 +67,8 @@ public:
     QString reloadFailureText() const;
     // Why the last invoice fetch failed; empty when it loaded.
     const QString &invoiceFailure() const { return m_invoiceFailure; }
+    // Why the last read of the suppliers failed; empty once they were read.
+    const QString &supplierFailure() const { return m_supplierFailure; }
 
     bool isCacheValid() const;
 
@@ -129,6 +131,7 @@ private:
     quint64 m_balanceGeneration = 0;
     QString m_invoiceFailure; // why the last invoice fetch failed; empty when it loaded
     QString m_balanceFailure;
+    QString m_supplierFailure;
     QString m_searchQuery;
     std::optional<PurchaseInvoiceRecord> m_selectedInvoice;
     // The sorted list of the current invoices and search, worked out once per change of either.

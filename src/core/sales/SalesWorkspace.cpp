@@ -285,6 +285,7 @@ void SalesWorkspace::failLoad(const QString &error)
 {
     qCWarning(lcInvoices).noquote() << "Error fetching combined data:" << error;
     m_lastLoadSucceeded = false;
+    m_loadError = error;
     m_isLoading = false;
     m_isRefreshing = false;
     Q_EMIT changed();
@@ -324,6 +325,7 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
 
     m_lastLoadSucceeded = false;
     if (report.answeredWithStatus()) {
+        m_loadError = QStringLiteral("Failed to fetch data: %1").arg(report.httpStatus);
         m_isLoading = false;
         m_isRefreshing = false;
         Q_EMIT changed();
@@ -357,6 +359,7 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     if (reading.kind == ReportReading::Kind::ServerError) {
         m_filteredInvoices.clear();
         m_filteredPayments.clear();
+        m_loadError = QStringLiteral("Server Error: ") + PostFailure::plainText(reading.serverText);
         m_isLoading = false;
         m_isRefreshing = false;
         Q_EMIT changed();
@@ -367,10 +370,11 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     if (reading.kind == ReportReading::Kind::NoData) {
         m_filteredInvoices.clear();
         m_filteredPayments.clear();
+        m_loadError = QStringLiteral("No data found or invalid response structure");
         m_isLoading = false;
         m_isRefreshing = false;
         Q_EMIT changed();
-        m_notifier.error(QStringLiteral("No data found or invalid response structure"));
+        m_notifier.error(m_loadError);
         co_return;
     }
     if (reading.kind == ReportReading::Kind::NotAMap) {
@@ -403,6 +407,7 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     }
     calculateRangeTotals();
     m_lastLoadSucceeded = true;
+    m_loadError.clear();
     m_isLoading = false;
     m_isRefreshing = false;
     Q_EMIT changed();

@@ -103,6 +103,9 @@ public:
     bool isRefreshing() const { return m_isRefreshing; }
     // Whether the latest finished load of the records succeeded.
     bool lastLoadSucceeded() const { return m_lastLoadSucceeded; }
+    // Why the last read of the records failed; empty once one was read whole.
+    // The lists then do not say what the range holds.
+    QString loadError() const { return m_loadError; }
     QString userEmail() const { return m_userEmail; }
     QString userFullName() const { return m_userFullName; }
     QString userCostCenter() const { return m_userCostCenter; }
@@ -169,6 +172,7 @@ private:
     bool m_isLoading = false;
     bool m_isRefreshing = false;
     bool m_lastLoadSucceeded = false;
+    QString m_loadError;
     int m_totalInvoicesCount = 0; // of the latest load
     // Counts the loads started: only the latest may change the records, even
     // when an older one asked for the same range.

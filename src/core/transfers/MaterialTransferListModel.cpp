@@ -112,6 +112,7 @@ QCoro::Task<> MaterialTransferListModel::fetchMaterialTransfers(MaterialTransfer
         co_return;
     if (!got.ok) {
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Error loading transfers:" << got.errorText;
+        self->m_readError = got.errorText.isEmpty() ? QStringLiteral("The server's answer could not be read") : got.errorText;
         self->setLoading(false);
         if (notifier)
             notifier->error(QStringLiteral("Error loading transfers: ") + got.errorText);
@@ -119,6 +120,7 @@ QCoro::Task<> MaterialTransferListModel::fetchMaterialTransfers(MaterialTransfer
     }
     const qsizetype count = got.transfers.size();
     self->m_isLoading = false;
+    self->m_readError.clear();
     self->setTransfers(std::move(got.transfers)); // filters and redraws
     if (notifier)
         notifier->success(QStringLiteral("Loaded ") + Counted::of(count, QStringLiteral("transfer"), QStringLiteral("transfers")), 2000);

@@ -53,6 +53,9 @@ public:
     const QList<MaterialTransfer> &transfers() const { return m_transfers; }
     const QList<MaterialTransfer> &filteredTransfers() const { return m_filteredTransfers; }
     bool isLoading() const { return m_isLoading; }
+    // Why the last download failed; empty once one came whole. The loaded
+    // transfers are then not what the range holds.
+    QString readError() const { return m_readError; }
     QString searchQuery() const { return m_searchQuery; }
     QDateTime startDate() const { return m_startDate; }
     QDateTime endDate() const { return m_endDate; }
@@ -75,6 +78,7 @@ private:
     QList<MaterialTransfer> m_transfers;
     QList<MaterialTransfer> m_filteredTransfers;
     bool m_isLoading = true;
+    QString m_readError;
     QString m_searchQuery;
     QDateTime m_startDate;
     QDateTime m_endDate;

@@ -18,6 +18,7 @@
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/print/RollPrinters.h"
 #include "core/session/AuthProvider.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/LayerArea.h"
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/DateRangePicker.h"
@@ -133,6 +134,10 @@ CustomerBalancesDialog::CustomerBalancesDialog(AppContext &ctx, QWidget *parent)
     buildFooters();
 
     connect(m_statementView, &CustomerStatementView::searchTextChanged, this, [this] { filterStatementItems(); });
+    connect(m_statementView, &CustomerStatementView::retryRequested, this, [this] {
+        if (!m_isLoadingStatement)
+            refreshStatement();
+    });
     connect(m_statementView, &CustomerStatementView::editPeriodClicked, this, [this] { selectDateRange(); });
     connect(m_statementView, &CustomerStatementView::printPaymentClicked, this, [this](const QJsonObject &payment) {
         const QString party = m_selectedCustomer ? m_selectedCustomer->partyName : QString();
@@ -234,6 +239,9 @@ void CustomerBalancesDialog::buildListBody()
     m_listStack->addWidget(empty);
     m_customerList = new QListView(m_listStack);
     m_customerList->setObjectName(QStringLiteral("CustomerList"));
+    // Index 3, added after the rows: a read that failed with nothing held.
+    m_listFailed = new ReadFailedView(QStringLiteral("customers"), m_listStack);
+    connect(m_listFailed, &ReadFailedView::retryRequested, this, [this] { refreshCustomerList(); });
     m_customerList->setFrameShape(QFrame::NoFrame);
     m_customerList->setMouseTracking(true);
     m_customerList->setUniformItemSizes(true);
@@ -247,6 +255,7 @@ void CustomerBalancesDialog::buildListBody()
             onCustomerTap(m_filteredCustomers.at(index.row()));
     });
     m_listStack->addWidget(m_customerList);
+    m_listStack->addWidget(m_listFailed);
     col->addWidget(m_listStack, 1);
     m_body->addWidget(page);
 }
@@ -444,6 +453,7 @@ void CustomerBalancesDialog::redraw()
         data.end = m_selectedEnd;
         data.message = m_statementMessage;
         data.loading = m_isLoadingStatement;
+        data.readError = m_statementReadError;
         data.visibleInvoices = m_visibleInvoices;
         data.visiblePayments = m_visiblePayments;
         m_statementView->setData(data);
@@ -458,7 +468,11 @@ void CustomerBalancesDialog::redraw()
     m_banner->setText(banner);
     m_banner->setVisible(!banner.isEmpty());
     m_customerModel->setEntries(m_filteredCustomers);
-    m_listStack->setCurrentIndex(m_isRefreshing ? 0 : m_filteredCustomers.isEmpty() ? 1 : 2);
+    // Nothing held and the read failed: that is not a shop without customers.
+    const bool failed = !m_isRefreshing && !m_dataService.isLoading() && m_allCustomers.isEmpty()
+        && m_dataService.lastReadFailed();
+    m_listFailed->setReason(failed ? m_dataService.lastRefreshError().value_or(QString()) : QString());
+    m_listStack->setCurrentIndex(m_isRefreshing ? 0 : failed ? 3 : m_filteredCustomers.isEmpty() ? 1 : 2);
 }
 
 // ---- statement mode ----
@@ -501,11 +515,13 @@ QCoro::Task<bool> CustomerBalancesDialog::fetchCustomerStatement(QString custome
     if (result.message)
         m_statementMessage = result.message;
     if (result.ok()) {
+        m_statementReadError.clear();
         m_invoices = result.invoices;
         m_payments = result.payments;
         m_visibleInvoices = m_invoices;
         m_visiblePayments = m_payments;
     } else {
+        m_statementReadError = *result.error;
         notifier->error(QStringLiteral("Error loading statement: ") + *result.error, 3000);
     }
     m_isLoadingStatement = false;

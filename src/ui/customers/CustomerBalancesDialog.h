@@ -17,6 +17,7 @@ class CustomerDataService;
 class CustomerStatementView;
 class DocumentPrinter;
 class QLabel;
+class ReadFailedView;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -104,6 +105,7 @@ private:
     std::optional<CustomerBalanceEntry> m_selectedCustomer;
     std::optional<QJsonObject> m_statementMessage;
     bool m_isLoadingStatement = false;
+    QString m_statementReadError; // why the statement's last load failed; empty once read
     QDateTime m_selectedStart;
     QDateTime m_selectedEnd;
     QList<QJsonObject> m_invoices;
@@ -125,7 +127,8 @@ private:
     QStackedWidget *m_body = nullptr;      // 0 placeholder, 1 list, 2 statement
     QLabel *m_banner = nullptr;
     QLineEdit *m_customerSearch = nullptr;
-    QStackedWidget *m_listStack = nullptr; // 0 refreshing, 1 empty, 2 rows
+    QStackedWidget *m_listStack = nullptr; // 0 refreshing, 1 empty, 2 rows, 3 failed read
+    ReadFailedView *m_listFailed = nullptr;
     QListView *m_customerList = nullptr;
     CustomerBalanceListModel *m_customerModel = nullptr;
     CustomerStatementView *m_statementView = nullptr;

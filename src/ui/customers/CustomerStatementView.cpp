@@ -9,6 +9,7 @@
 #include "ui/customers/AccountsDelegates.h"
 #include "core/format/Cents.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/MoreBelowHint.h"
 #include "ui/widgets/WholeListView.h"
 #include "ui/style/Palette.h"
@@ -216,6 +217,9 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     m_emptyLabel->setObjectName(QStringLiteral("StatementEmpty"));
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_content->addWidget(m_emptyLabel);
+    m_failed = new ReadFailedView(QStringLiteral("the statement"), m_content);
+    connect(m_failed, &ReadFailedView::retryRequested, this, &CustomerStatementView::retryRequested);
+    m_content->addWidget(m_failed);
     for (QWidget *state : {loadingPage, static_cast<QWidget *>(noData), static_cast<QWidget *>(m_emptyLabel)})
         state->setMinimumHeight(kLeastContentHeight);
     col->addWidget(m_content, 1);
@@ -324,6 +328,11 @@ void CustomerStatementView::refresh()
 
     if (m_data.loading) {
         m_content->setCurrentIndex(0);
+        return;
+    }
+    m_failed->setReason(m_data.readError);
+    if (!m_data.readError.isEmpty()) {
+        m_content->setCurrentWidget(m_failed);
         return;
     }
     if (!m_data.message) {

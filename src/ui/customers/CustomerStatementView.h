@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class ReadFailedView;
 class QLineEdit;
 class QListView;
 class QScrollArea;
@@ -31,6 +32,7 @@ public:
         QDateTime end;
         std::optional<QJsonObject> message;
         bool loading = false;
+        QString readError; // the last load failed: why; the lists are then not the statement's
         QList<QJsonObject> visibleInvoices;
         QList<QJsonObject> visiblePayments;
     };
@@ -54,6 +56,8 @@ Q_SIGNALS:
     void searchTextChanged(const QString &text);
     // A payment card's print button, with the grouped payment.
     void printPaymentClicked(const QJsonObject &payment);
+    // The failed load's "Try Again".
+    void retryRequested();
 
 private:
     QWidget *buildSummaryRow(const QString &label, QLabel **value, QLabel **caption, bool isTotal);
@@ -82,7 +86,8 @@ private:
     QLabel *m_outValue = nullptr;
     QPushButton *m_invoicesTab = nullptr;
     QPushButton *m_paymentsTab = nullptr;
-    QStackedWidget *m_content = nullptr; // 0 loading, 1 no data, 2 list, 3 empty state
+    QStackedWidget *m_content = nullptr; // 0 loading, 1 no data, 2 list, 3 empty state, 4 failed load
+    ReadFailedView *m_failed = nullptr;
     QLabel *m_emptyLabel = nullptr;
     QListView *m_list = nullptr;
     StatementCardModel *m_invoiceModel = nullptr;

@@ -404,15 +404,18 @@ QCoro::Task<> ExpenseBottomSheet::fetchPostedExpenses()
         m_postedExpenses = result.expenses;
         if (!m_postedExpenses.isEmpty() && !m_selectedExpense)
             m_selectedExpense = m_postedExpenses.first();
+        m_viewTab->setReadError({});
         m_viewTab->setExpenses(m_postedExpenses);
         m_viewTab->setSelectedExpense(m_selectedExpense);
         break;
     case Kind::Unchanged:
         break;
     case Kind::HttpError:
+        m_viewTab->setReadError(QStringLiteral("Failed to fetch expenses: ") + QString::number(result.httpStatus));
         m_app.notifier.show(QStringLiteral("Failed to fetch expenses: ") + QString::number(result.httpStatus), o);
         break;
     case Kind::Failed:
+        m_viewTab->setReadError(result.error);
         m_app.notifier.show(QStringLiteral("Error fetching expenses: ") + result.error, o);
         break;
     }

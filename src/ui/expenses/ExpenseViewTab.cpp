@@ -4,6 +4,7 @@
 #include "ui/expenses/ExpenseDetails.h"
 #include "ui/expenses/ExpenseKit.h"
 #include "core/expenses/PostedExpenseListModel.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
@@ -202,6 +203,9 @@ ExpenseViewTab::ExpenseViewTab(QWidget *parent)
     m_list->setProperty("variant", QStringLiteral("plain"));
     m_list->viewport()->installEventFilter(this);
     m_listArea->addWidget(m_list);
+    m_failed = new ReadFailedView(QStringLiteral("expenses"), m_listArea);
+    connect(m_failed, &ReadFailedView::retryRequested, this, &ExpenseViewTab::reloadRequested);
+    m_listArea->addWidget(m_failed);
     leftCol->addWidget(m_listArea, 1);
     row->addWidget(left, 2);
 
@@ -279,6 +283,13 @@ void ExpenseViewTab::setLoading(bool loading)
     refresh();
 }
 
+void ExpenseViewTab::setReadError(const QString &error)
+{
+    m_readError = error;
+    m_failed->setReason(error);
+    refresh();
+}
+
 void ExpenseViewTab::setExpenses(const QList<PostedExpense> &expenses)
 {
     m_model->setExpenses(expenses);
@@ -299,7 +310,12 @@ void ExpenseViewTab::refresh()
 {
     m_reloadSpinner->setVisible(m_loading);
     m_reload->setIcon(m_loading ? QIcon() : Icons::icon(Control::Refresh, 18, kNavy));
-    m_listArea->setCurrentIndex(m_loading ? 0 : m_model->rowCount() == 0 ? 1 : 2);
+    if (m_loading)
+        m_listArea->setCurrentIndex(0);
+    else if (!m_readError.isEmpty())
+        m_listArea->setCurrentWidget(m_failed);
+    else
+        m_listArea->setCurrentIndex(m_model->rowCount() == 0 ? 1 : 2);
     m_rightColumn->setVisible(m_wide);
     m_rightStack->setCurrentIndex(m_selected ? 1 : 0);
     m_list->viewport()->update();

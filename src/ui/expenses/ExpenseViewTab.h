@@ -10,6 +10,7 @@
 class ExpenseDetailsView;
 class PostedExpenseListModel;
 class QLabel;
+class ReadFailedView;
 class QListView;
 class QStackedWidget;
 class QToolButton;
@@ -29,6 +30,10 @@ public:
     bool isWide() const { return m_wide; }
     void setRange(const QString &from, const QString &to);
     void setLoading(bool loading);
+    // Why the range's read failed; empty once a read came whole. While set,
+    // the list shows the failure and its "Try Again" (a reload), never "No expenses found".
+    void setReadError(const QString &error);
+    ReadFailedView *readFailedView() const { return m_failed; }
     void setExpenses(const QList<PostedExpense> &expenses);
     void setSelectedExpense(const std::optional<PostedExpense> &expense);
 
@@ -54,6 +59,8 @@ private:
 
     bool m_wide = false;
     bool m_loading = false;
+    QString m_readError;
+    ReadFailedView *m_failed = nullptr;
     std::optional<PostedExpense> m_selected;
     PostedExpenseListModel *m_model;
     QLabel *m_from = nullptr;

@@ -15,6 +15,7 @@
 #include "core/transfers/MaterialRequestEvents.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/FigureLabel.h"
@@ -339,6 +340,13 @@ QWidget *InventoryPage::buildLeftPanel()
     el->addWidget(label(QStringLiteral("No items found"), "emptyList", m_emptyList), 0,
                   Qt::AlignHCenter);
     col->addWidget(m_emptyList);
+    m_listFailed = new ReadFailedView(QStringLiteral("items"), content);
+    m_listFailed->setMinimumHeight(220);
+    connect(m_listFailed, &ReadFailedView::retryRequested, this, [this] {
+        if (!m_state->isRefreshing() && !m_state->isLoading())
+            m_state->refreshItems();
+    });
+    col->addWidget(m_listFailed);
     col->addStretch(1);
 
     scroll->setWidget(content);
@@ -412,7 +420,11 @@ void InventoryPage::updateList()
     const bool rows = s.displayedCount() > 0 || s.isLoadingMore();
     m_list->setVisible(s.displayedCount() > 0);
     m_list->setFixedHeight(std::max(1, s.displayedCount()) * InventoryItemDelegate::kRowHeight + 2);
-    m_emptyList->setVisible(!rows);
+    // A catalogue that could not be read is not an empty shop.
+    const bool failed = !rows && !s.loadError().isEmpty();
+    m_listFailed->setReason(s.loadError());
+    m_listFailed->setVisible(failed);
+    m_emptyList->setVisible(!rows && !failed);
     m_loadingMore->setVisible(rows && s.hasMore() && s.isLoadingMore());
     m_loadMore->setVisible(rows && s.hasMore() && !s.isLoadingMore());
     m_loadMore->setText(QStringLiteral("Load More (%1 remaining)").arg(s.filteredCount() - s.displayedCount()));

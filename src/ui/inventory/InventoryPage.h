@@ -13,6 +13,7 @@ class InventoryItemDelegate;
 class InventoryListModel;
 class InventoryState;
 class QLabel;
+class ReadFailedView;
 class QLineEdit;
 class QListView;
 class QProgressBar;
@@ -77,6 +78,7 @@ private:
     QLabel *m_updatedChip = nullptr;
     QListView *m_list = nullptr;
     QWidget *m_emptyList = nullptr;
+    ReadFailedView *m_listFailed = nullptr;
     QPushButton *m_loadMore = nullptr;
     QWidget *m_loadingMore = nullptr;
     InventoryDetailPanel *m_detail = nullptr;

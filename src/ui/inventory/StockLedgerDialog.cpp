@@ -9,6 +9,7 @@
 #include "core/platform/Notifier.h"
 #include "core/session/AuthProvider.h"
 #include "core/session/PermissionHelper.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/FlowLayout.h"
 #include "ui/style/Icons.h"
@@ -189,6 +190,12 @@ StockLedgerPage::StockLedgerPage(QWidget *context, AppContext &app, QString base
     m_body->addWidget(m_loadingPage);
     m_body->addWidget(m_emptyPage);
     m_body->addWidget(m_tablePage);
+    m_failedPage = new ReadFailedView(QStringLiteral("the stock ledger"), m_body);
+    connect(m_failedPage, &ReadFailedView::retryRequested, this, [this] {
+        if (!m_state->isLoading())
+            m_state->loadStockLedgerData();
+    });
+    m_body->addWidget(m_failedPage);
     body()->addWidget(m_body, 1);
 
     connect(m_state, &StockLedgerState::changed, this, &StockLedgerPage::refresh);
@@ -505,8 +512,11 @@ void StockLedgerPage::refresh()
     m_warehouseSlot->setCurrentWidget(s.isLoadingWarehouses() ? m_warehouseLoadingRow : static_cast<QWidget *>(m_warehouseBox));
     refreshChoices();
 
+    m_failedPage->setReason(s.readError());
     if (s.isLoading())
         m_body->setCurrentWidget(m_loadingPage);
+    else if (!s.readError().isEmpty())
+        m_body->setCurrentWidget(m_failedPage);
     else if (s.displayedEntries().isEmpty())
         m_body->setCurrentWidget(m_emptyPage);
     else

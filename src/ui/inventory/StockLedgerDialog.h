@@ -10,6 +10,7 @@ struct AppContext;
 class QAction;
 class QComboBox;
 class QLabel;
+class ReadFailedView;
 class QLineEdit;
 class QListView;
 class QProgressBar;
@@ -57,6 +58,7 @@ public:
     QStackedWidget *bodyStack() const { return m_body; }
     QWidget *loadingPage() const { return m_loadingPage; }
     QWidget *emptyPage() const { return m_emptyPage; }
+    ReadFailedView *failedPage() const { return m_failedPage; }
     QWidget *tablePage() const { return m_tablePage; }
     QTableView *table() const { return m_table; }
     QPushButton *emptyResetButton() const { return m_emptyReset; }
@@ -113,6 +115,7 @@ private:
     QStackedWidget *m_body = nullptr;
     QWidget *m_loadingPage = nullptr;
     QWidget *m_emptyPage = nullptr;
+    ReadFailedView *m_failedPage = nullptr;
     QWidget *m_tablePage = nullptr;
     QTableView *m_table = nullptr;
     QPushButton *m_emptyReset = nullptr;

@@ -11,6 +11,7 @@
 #include "core/purchasing/ProcurementState.h"
 #include "ui/purchasing/PurchaseInvoiceDetail.h"
 #include "core/session/AuthProvider.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/Icons.h"
@@ -252,6 +253,12 @@ QWidget *ManagementDashboardContent::buildPurchasesContent()
     listStack->addWidget(m_invoiceList);
     m_noInvoices = emptyState(listStack, QStringLiteral("No invoices found"), QStringLiteral("NoInvoices"));
     listStack->addWidget(m_noInvoices);
+    m_invoicesFailed = new ReadFailedView(QStringLiteral("invoices"), listStack);
+    connect(m_invoicesFailed, &ReadFailedView::retryRequested, this, [this] {
+        if (!m_state->isLoadingInvoices() && !m_state->isLoadingBalances())
+            refreshPressed();
+    });
+    listStack->addWidget(m_invoicesFailed);
     lv->addWidget(listStack, 1);
     row->addWidget(left, 5);
 
@@ -293,6 +300,9 @@ QWidget *ManagementDashboardContent::buildSuppliersScreen()
     stack->addWidget(m_supplierList);
     m_noSuppliers = emptyState(stack, QStringLiteral("No suppliers found"), QStringLiteral("NoSuppliers"));
     stack->addWidget(m_noSuppliers);
+    m_suppliersFailed = new ReadFailedView(QStringLiteral("suppliers"), stack);
+    connect(m_suppliersFailed, &ReadFailedView::retryRequested, this, [this] { m_state->fetchSuppliersAndItems(); });
+    stack->addWidget(m_suppliersFailed);
     v->addWidget(stack, 1);
     m_supplierBody->addWidget(page);
     return m_supplierBody;
@@ -328,8 +338,13 @@ void ManagementDashboardContent::redraw()
     const std::optional<PurchaseInvoiceRecord> &selected = s.selectedInvoice();
     const QString selectedName = selected ? selected->value(QLatin1String("invoice_name")).toString() : QString();
     m_invoiceModel->setInvoices(s.sortedInvoices(), selectedName);
-    static_cast<QStackedWidget *>(m_noInvoices->parentWidget())->setCurrentWidget(m_invoiceModel->rowCount() ? static_cast<QWidget *>(m_invoiceList)
-                                                                                                              : m_noInvoices);
+    // Nothing held and the read failed: not a range without invoices.
+    const bool invoicesFailed = !m_invoiceModel->rowCount() && !s.invoiceFailure().isEmpty() && !s.isLoadingInvoices();
+    m_invoicesFailed->setReason(s.invoiceFailure());
+    static_cast<QStackedWidget *>(m_noInvoices->parentWidget())
+        ->setCurrentWidget(m_invoiceModel->rowCount() ? static_cast<QWidget *>(m_invoiceList)
+                           : invoicesFailed           ? static_cast<QWidget *>(m_invoicesFailed)
+                                                      : m_noInvoices);
     if (selected != m_shownInvoice || !m_detailShown) { // the detail is rebuilt only when its record changed
         m_detail->showInvoice(selected);
         m_shownInvoice = selected;
@@ -341,8 +356,12 @@ void ManagementDashboardContent::redraw()
     const int matches = m_supplierModel->rowCount();
     m_results->setVisible(!s.searchQuery().isEmpty() && matches > 0);
     m_results->setText(Counted::of(matches, QStringLiteral("result"), QStringLiteral("results")) + QStringLiteral(" found"));
-    static_cast<QStackedWidget *>(m_noSuppliers->parentWidget())->setCurrentWidget(matches ? static_cast<QWidget *>(m_supplierList)
-                                                                                           : m_noSuppliers);
+    const bool suppliersFailed = s.suppliers().isEmpty() && !s.supplierFailure().isEmpty();
+    m_suppliersFailed->setReason(s.supplierFailure());
+    static_cast<QStackedWidget *>(m_noSuppliers->parentWidget())
+        ->setCurrentWidget(matches           ? static_cast<QWidget *>(m_supplierList)
+                           : suppliersFailed ? static_cast<QWidget *>(m_suppliersFailed)
+                                             : m_noSuppliers);
 }
 
 void ManagementDashboardContent::openRangePicker()

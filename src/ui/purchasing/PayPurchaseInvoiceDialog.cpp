@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/format/Json.h"
 #include "core/format/Cents.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/LayerArea.h"
 #include "ui/widgets/FlowLayout.h"
 #include "core/platform/Clock.h"
@@ -346,6 +347,12 @@ QWidget *PayPurchaseInvoiceDialog::buildForm()
     m_methodsMessage = label(QStringLiteral("No payment methods available"), 13, QFont::Medium, ShellStyle::kTextMid);
     m_methodsMessage->setObjectName(QStringLiteral("NoMethodsMessage"));
     methodColumn->addWidget(m_methodsMessage);
+    m_methodsFailed = new ReadFailedView(QStringLiteral("payment methods"), nullptr, ReadFailedView::Size::Inline);
+    connect(m_methodsFailed, &ReadFailedView::retryRequested, this, [this] {
+        if (!m_isLoadingMethods && !m_isProcessing)
+            fetchPaymentMethods();
+    });
+    methodColumn->addWidget(m_methodsFailed);
     m_chipsArea = new QWidget;
     m_chipsArea->setAttribute(Qt::WA_TranslucentBackground);
     new FlowLayout(m_chipsArea, 10, 10);
@@ -413,10 +420,11 @@ QCoro::Task<> PayPurchaseInvoiceDialog::fetchPaymentMethods()
         co_return;
     if (const auto methods = SupplierPayment::readPaymentMethods(reply)) {
         m_paymentMethods = *methods;
+        m_methodsReadError.clear();
         rebuildChips();
     } else {
-        qCWarning(lcPurchasing).noquote() << LogSym::Warn << "Error fetching payment methods:"
-                                          << (reply.ok() ? QStringLiteral("the answer holds no list") : reply.errorMessage);
+        m_methodsReadError = reply.ok() ? QStringLiteral("The answer holds no list of methods") : reply.errorMessage;
+        qCWarning(lcPurchasing).noquote() << LogSym::Warn << "Error fetching payment methods:" << m_methodsReadError;
     }
     m_isLoadingMethods = false;
     refresh();
@@ -635,7 +643,12 @@ void PayPurchaseInvoiceDialog::refresh()
     m_postingDateButton->setEnabled(!m_isProcessing);
 
     m_methodsSpinner->setVisible(m_isLoadingMethods);
-    m_methodsMessage->setVisible(!m_isLoadingMethods && m_paymentMethods.isEmpty());
+    // A failed read is told as such, never as a shop without methods.
+    const bool methodsFailed = !m_isLoadingMethods && m_paymentMethods.isEmpty() && !m_methodsReadError.isEmpty();
+    m_methodsFailed->setReason(m_methodsReadError);
+    m_methodsFailed->setVisible(methodsFailed);
+    m_methodsFailed->retryButton()->setEnabled(!m_isProcessing);
+    m_methodsMessage->setVisible(!m_isLoadingMethods && m_paymentMethods.isEmpty() && !methodsFailed);
     m_chipsArea->setVisible(!m_isLoadingMethods && !m_paymentMethods.isEmpty());
     for (int i = 0; i < m_chips.size(); ++i) {
         QPushButton *chip = m_chips.at(i);

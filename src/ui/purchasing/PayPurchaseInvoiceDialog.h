@@ -13,6 +13,7 @@
 struct AppContext;
 class BusySpinner;
 class QLabel;
+class ReadFailedView;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -106,6 +107,7 @@ private:
     const Args m_args;
     QList<QJsonObject> m_paymentMethods;
     bool m_isLoadingMethods = false;
+    QString m_methodsReadError; // the methods' read failed: why; empty once read
     bool m_isProcessing = false;
     bool m_closed = false;
     std::optional<int> m_selectedMethod;
@@ -126,6 +128,7 @@ private:
     QWidget *m_chipsArea = nullptr;
     QList<QPushButton *> m_chips;
     QLabel *m_methodsMessage = nullptr;
+    ReadFailedView *m_methodsFailed = nullptr;
     BusySpinner *m_methodsSpinner = nullptr;
     QWidget *m_referenceBox = nullptr;
     QLineEdit *m_referenceField = nullptr;

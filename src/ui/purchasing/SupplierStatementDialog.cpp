@@ -12,6 +12,7 @@
 #include "core/purchasing/PurchaseEvents.h"
 #include "core/purchasing/SupplierStatementModels.h"
 #include "core/session/AuthProvider.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/LayerArea.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DateRangePicker.h"
@@ -145,6 +146,12 @@ SupplierStatementDialog::SupplierStatementDialog(QWidget *context, AppContext &c
     ev->addStretch(1);
     m_bodyStack->addWidget(empty);
     m_bodyStack->addWidget(buildStatementBody());
+    m_failed = new ReadFailedView(QStringLiteral("the statement"));
+    connect(m_failed, &ReadFailedView::retryRequested, this, [this] {
+        if (m_loadsRunning == 0)
+            fetchStatement();
+    });
+    m_bodyStack->addWidget(m_failed);
     body()->addWidget(m_bodyStack, 1);
     body()->addWidget(buildFooter());
 
@@ -407,8 +414,10 @@ QCoro::Task<> SupplierStatementDialog::fetchStatement()
     std::optional<SupplierStatement> loaded = SupplierStatement::read(reply, &error);
     if (loaded) {
         m_statement = std::move(loaded);
+        m_readError.clear();
         filterStatementItems();
     } else {
+        m_readError = error;
         qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error loading statement:" << error;
         m_ctx.notifier.error(QStringLiteral("Error loading statement: ") + error, 3000);
     }
@@ -496,7 +505,13 @@ QCoro::Task<> SupplierStatementDialog::downloadStatement()
 void SupplierStatementDialog::redraw()
 {
     const bool loading = m_loadsRunning > 0;
-    m_bodyStack->setCurrentIndex(loading ? 0 : m_statement ? 2 : 1);
+    // The statement held stays after a failed reload; with none held, the
+    // failure is shown, never "No statement data available".
+    m_failed->setReason(m_readError);
+    if (!loading && !m_statement && !m_readError.isEmpty())
+        m_bodyStack->setCurrentWidget(m_failed);
+    else
+        m_bodyStack->setCurrentIndex(loading ? 0 : m_statement ? 2 : 1);
     const QString range = longDate(m_rangeStart) + QStringLiteral(" - ") + longDate(m_rangeEnd);
     m_periodText->setText(QStringLiteral("Statement Period: ") + range);
     m_rangeText->setText(range);

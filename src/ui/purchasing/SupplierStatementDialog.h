@@ -15,6 +15,7 @@
 struct AppContext;
 class FileShareSeam;
 class QLabel;
+class ReadFailedView;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -87,6 +88,8 @@ private:
     std::function<void()> m_onPaid;
 
     std::optional<SupplierStatement> m_statement;
+    QString m_readError; // why the last load failed; empty once one was read
+    ReadFailedView *m_failed = nullptr;
     StatementSearch m_filtered;
     QDateTime m_rangeStart;
     QDateTime m_rangeEnd;

@@ -277,6 +277,8 @@ void InvoicesBottomSheet::showBackdatedReport(const QDateTime &from, const QDate
 QCoro::Task<> InvoicesBottomSheet::showItemWiseReport()
 {
     const SalesWorkspace &ws = *m_ws;
+    if (refuseReportOfFailedRead())
+        co_return;
     const bool team = ws.isTeamView();
     std::optional<QList<QJsonObject>> users;
     if (team) {
@@ -294,9 +296,22 @@ QCoro::Task<> InvoicesBottomSheet::showItemWiseReport()
     co_await showItemwiseReportPopup(this, m_app, std::move(users), to, std::move(sales), team, from);
 }
 
+bool InvoicesBottomSheet::refuseReportOfFailedRead()
+{
+    // A report of records that could not be read would show a period
+    // without sales: it is not opened until a read succeeds.
+    const QString error = m_ws->loadError();
+    if (error.isEmpty() || m_ws->isLoading())
+        return false;
+    m_app.notifier.error(QStringLiteral("Could not load transactions: ") + error, 4000);
+    return true;
+}
+
 QCoro::Task<> InvoicesBottomSheet::exportData()
 {
     const SalesWorkspace &ws = *m_ws;
+    if (refuseReportOfFailedRead())
+        co_return;
     const bool team = ws.isTeamView();
     SalesRecordsByUser invoices;
     QList<QJsonObject> users;

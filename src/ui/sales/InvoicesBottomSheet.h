@@ -70,6 +70,8 @@ private:
     void showBackdatedReport(const QDateTime &from, const QDateTime &to, const QString &email);
     QCoro::Task<> showItemWiseReport();
     QCoro::Task<> exportData();
+    // Tells that the records could not be read when the last read failed (then no report opens).
+    bool refuseReportOfFailedRead();
     QCoro::Task<> selectDateRange();
     QCoro::Task<> openRecord(SalesEntry entry);
     QCoro::Task<> postExcessCash();

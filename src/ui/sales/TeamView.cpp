@@ -1,6 +1,7 @@
 #include "ui/sales/TeamView.h"
 
 #include "core/platform/Clock.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/SalesRecordCard.h"
 #include "core/sales/SalesWorkspace.h"
 #include "ui/sales/TeamDelegate.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-enum Page { LoadingPage, EmptyPage, ListPage };
+enum Page { LoadingPage, EmptyPage, ListPage, FailedPage };
 
 QWidget *loadingPage(QWidget *parent)
 {
@@ -88,6 +89,13 @@ SalesTeamView::SalesTeamView(SalesWorkspace &ws, QWidget *parent)
     connect(m_delegate, &TeamDelegate::rowTapped, this, &SalesTeamView::onRowTapped);
     m_stack->addWidget(m_list);
 
+    m_failed = new ReadFailedView(QStringLiteral("transactions"), m_stack);
+    connect(m_failed, &ReadFailedView::retryRequested, this, [this] {
+        if (!m_ws.isLoading())
+            m_ws.refresh();
+    });
+    m_stack->addWidget(m_failed);
+
     connect(&m_ws, &SalesWorkspace::changed, this, &SalesTeamView::scheduleRedraw);
     redraw();
 }
@@ -108,6 +116,13 @@ void SalesTeamView::redraw()
     m_redrawPending = false;
     if (!m_ws.isTeamView()) {
         m_model->setRows({});
+        return;
+    }
+    // A failed read is never told as a team without sales.
+    if (!m_ws.isLoading() && !m_ws.loadError().isEmpty()) {
+        m_model->setRows({});
+        m_failed->setReason(m_ws.loadError());
+        m_stack->setCurrentIndex(FailedPage);
         return;
     }
     TeamContent content = TeamRowModel::build(m_ws, m_ws.clock().now());

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class ReadFailedView;
 class QListView;
 class QStackedWidget;
 class TeamDelegate;
@@ -42,5 +43,6 @@ private:
     QListView *m_list;
     QLabel *m_emptyTitle;
     QLabel *m_emptyMessage;
+    ReadFailedView *m_failed = nullptr;
     bool m_redrawPending = false;
 };

@@ -411,4 +411,7 @@ void WorkspaceWideLayout::redrawContentHeader()
         m_contentTitle->setText(QStringLiteral("Invoices & Payments"));
         m_contentLine->setText(SalesRecordListModel::headerLine(m_ws.filteredInvoices(), m_ws.filteredPayments()));
     }
+    // Records that could not be read have no count to give.
+    if (!m_ws.isLoading() && !m_ws.loadError().isEmpty())
+        m_contentLine->clear();
 }

@@ -2,6 +2,7 @@
 #include "ui/style/AppStyle.h"
 #include "ui/style/Icons.h"
 
+#include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/Labels.h"
 #include "core/platform/Clock.h"
 #include "ui/widgets/SalesRecordCardDelegate.h"
@@ -296,6 +297,13 @@ WorkspaceOwnList::WorkspaceOwnList(SalesWorkspace &ws, const Clock &clock, QWidg
     ec->addStretch(1);
     m_stack->addWidget(empty);
 
+    m_failed = new ReadFailedView(QStringLiteral("transactions"), m_stack);
+    connect(m_failed, &ReadFailedView::retryRequested, this, [this] {
+        if (!m_ws.isLoading())
+            m_ws.refresh();
+    });
+    m_stack->addWidget(m_failed);
+
     connect(m_delegate, &SalesRecordCardDelegate::referencesToggled, this,
             [this](const QString &name) { m_ws.toggleExpanded(SalesWorkspace::Expandable::Payment, name); });
     connect(m_delegate, &SalesRecordCardDelegate::recordActivated, this, &WorkspaceOwnList::recordActivated);
@@ -314,6 +322,11 @@ void WorkspaceOwnList::redraw()
     }
     m_model->setEntries(SalesRecordListModel::ownEntries(m_ws.filteredInvoices(), m_ws.filteredPayments(),
                                                          m_ws.excessCashEntries(), m_clock.now()));
+    if (!m_ws.loadError().isEmpty()) {
+        m_failed->setReason(m_ws.loadError());
+        m_stack->setCurrentWidget(m_failed);
+        return;
+    }
     if (m_model->rowCount() > 0) {
         m_stack->setCurrentIndex(1);
         return;

@@ -10,6 +10,7 @@
 
 class Clock;
 class QLabel;
+class ReadFailedView;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -118,7 +119,7 @@ private:
 };
 
 // The content area of the own view: a progress indicator while loading, the
-// merged record list, or the empty state.
+// merged record list, the empty state, or the failed read with its retry.
 class WorkspaceOwnList : public QWidget
 {
     Q_OBJECT
@@ -142,4 +143,5 @@ private:
     QListView *m_view = nullptr;
     QLabel *m_emptyTitle;
     QLabel *m_emptySubtitle;
+    ReadFailedView *m_failed = nullptr;
 };

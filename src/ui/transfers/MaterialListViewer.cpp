@@ -12,6 +12,7 @@
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/ReadFailedView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,6 +100,12 @@ void MaterialListViewer::build(QAbstractItemModel *model, QAbstractItemDelegate 
     loadingLayout->addStretch(1);
     m_body->addWidget(m_loadingView);
     m_body->addWidget(buildContent(model, cards));
+    m_failed = new ReadFailedView(m_look.noun, m_body);
+    connect(m_failed, &ReadFailedView::retryRequested, this, [this] {
+        if (!m_refreshing)
+            refreshList();
+    });
+    m_body->addWidget(m_failed);
     body()->addWidget(m_body, 1);
     body()->addWidget(buildFooter(footerChips));
 }
@@ -232,6 +239,7 @@ QWidget *MaterialListViewer::buildFooter(QWidget *chips)
     row->setContentsMargins(0, 6, 0, 0);
     row->setSpacing(6);
     chips->setParent(footer);
+    m_footerChips = chips;
     row->addWidget(chips, 1);
     m_footerClose = new QPushButton(QStringLiteral("Close"), footer);
     m_footerClose->setObjectName(QStringLiteral("FooterClose"));
@@ -244,13 +252,23 @@ QWidget *MaterialListViewer::buildFooter(QWidget *chips)
     return footer;
 }
 
-void MaterialListViewer::showState(bool loading, qsizetype total, qsizetype shown, const QString &range)
+void MaterialListViewer::showState(bool loading, const QString &readError, qsizetype total, qsizetype shown,
+                                   const QString &range)
 {
-    m_counts->setText(QStringLiteral("%1 total • %2 shown").arg(total).arg(shown));
+    // After a failed read there is no count to give: no "0 total", no "Total: 0".
+    const bool failed = !loading && !readError.isEmpty();
+    m_counts->setText(failed ? QString() : QStringLiteral("%1 total • %2 shown").arg(total).arg(shown));
+    m_footerChips->setVisible(!failed);
     m_rangeHeader->setText(range);
     m_rangeChip->setText(range);
     m_found->setText(Counted::of(shown, m_look.noun.chopped(1), m_look.noun) + QStringLiteral(" found"));
-    m_body->setCurrentIndex(loading ? 0 : 1);
+    m_failed->setReason(readError);
+    if (loading)
+        m_body->setCurrentWidget(m_loadingView);
+    else if (!readError.isEmpty())
+        m_body->setCurrentWidget(m_failed);
+    else
+        m_body->setCurrentIndex(1);
     m_listStack->setCurrentWidget(shown > 0 ? static_cast<QWidget *>(m_list) : m_empty);
     m_refresh->setIcon(m_refreshing ? QIcon() : QIcon(Icons::pixmap(Icons::Glyph::Refresh, 20, m_colors.text)));
     m_refresh->setEnabled(!m_refreshing);

@@ -18,6 +18,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QStackedWidget;
+class ReadFailedView;
 
 // A list of stock documents of a date range (today at first) in cards: a
 // header with the counts and the range, a range picker, refresh and close;
@@ -46,6 +47,8 @@ public:
     QListView *list() const { return m_list; }
     QWidget *emptyState() const { return m_empty; }
     QWidget *loadingView() const { return m_loadingView; }
+    // Shown in place of the list and its search while the last read failed.
+    ReadFailedView *readFailedView() const { return m_failed; }
     QPushButton *refreshButton() const { return m_refresh; }
     QPushButton *calendarButton() const { return m_calendar; }
     QPushButton *closeButton() const { return m_close; }
@@ -73,8 +76,9 @@ protected:
     // Lays the dialog out around `model` shown by `cards`; `footerChips` sits
     // left of the footer's "Close". Call once, from the viewer's constructor.
     void build(QAbstractItemModel *model, QAbstractItemDelegate *cards, QWidget *footerChips);
-    // Shows the counts, the range, the loading view or the list or the empty state.
-    void showState(bool loading, qsizetype total, qsizetype shown, const QString &rangeText);
+    // Shows the counts, the range, the loading view, the failed read (when
+    // `readError` is set) or the list or the empty state.
+    void showState(bool loading, const QString &readError, qsizetype total, qsizetype shown, const QString &rangeText);
 
     virtual QCoro::Task<> fetchList() = 0;
     virtual void redraw() = 0;
@@ -105,6 +109,7 @@ private:
     QPushButton *m_close = nullptr;
     QStackedWidget *m_body = nullptr;
     QWidget *m_loadingView = nullptr;
+    ReadFailedView *m_failed = nullptr;
     QLineEdit *m_search = nullptr;
     QLabel *m_found = nullptr;
     QLabel *m_rangeChip = nullptr;
@@ -112,4 +117,5 @@ private:
     QListView *m_list = nullptr;
     QWidget *m_empty = nullptr;
     QPushButton *m_footerClose = nullptr;
+    QWidget *m_footerChips = nullptr;
 };

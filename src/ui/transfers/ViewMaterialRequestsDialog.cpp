@@ -124,7 +124,8 @@ QStringList ViewMaterialRequestsDialog::footerChipTexts() const
 
 void ViewMaterialRequestsDialog::redraw()
 {
-    showState(m_loading, m_model->loadedRequests().size(), m_model->shownRequests().size(), m_rangeLabel);
+    // Requests held from an earlier read stay shown after a failed refresh.
+    showState(m_loading, m_model->loadedRequests().isEmpty() ? m_readError : QString(), m_model->loadedRequests().size(), m_model->shownRequests().size(), m_rangeLabel);
     rebuildFooterChips();
 }
 
@@ -148,12 +149,14 @@ QCoro::Task<> ViewMaterialRequestsDialog::fetchMaterialRequests()
         if (notifier)
             notifier->error(QStringLiteral("Error loading requests: ") + got.errorText);
         self->m_loading = false;
+        self->m_readError = got.errorText.isEmpty() ? QStringLiteral("The server's answer could not be read") : got.errorText;
         self->redraw();
         co_return;
     }
     const qsizetype count = got.requests.size();
     qCInfo(lcMaterialRequests).noquote() << LogSym::Ok << "Material requests loaded:" << count;
     self->m_loading = false;
+    self->m_readError.clear();
     self->m_model->setLoadedRequests(std::move(got.requests)); // filters and redraws
     if (notifier)
         notifier->success(QStringLiteral("Loaded ") + Counted::of(count, QStringLiteral("request"), QStringLiteral("requests")), 2000);

@@ -55,6 +55,7 @@ private:
     MaterialRequestListModel *m_model;
     MaterialRequestCardDelegate *m_cards;
     bool m_loading = true;
+    QString m_readError; // the last read's failure; empty once a read came whole
     QString m_rangeLabel;
     quint64 m_fetchGeneration = 0;
     QHBoxLayout *m_chips = nullptr;
