@@ -44,5 +44,9 @@ endfunction()
 function(pos_use_test_pch target library)
   if(POS_PRECOMPILED_HEADERS)
     target_precompile_headers(${target} REUSE_FROM pos_test_pch_${library})
+    # A test program's own moc output is included by its source, which leaves
+    # this file empty: loading the header would be all its cost.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
 endfunction()
