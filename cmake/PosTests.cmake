@@ -5,6 +5,7 @@ function(pos_add_test source library)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${library} pos_test_support Qt6::Test)
   pos_warnings(${name})
+  pos_use_test_pch(${name} ${library})
   # A long program runs as several parts side by side, its test functions
   # dealt round them, so that each part stays well inside the time limit on a
   # busy machine under the sanitizers.
