@@ -271,6 +271,8 @@ private Q_SLOTS:
     void aWriteThatMayBeRecordedStandsForItsMakerAlone();
     void aLateAnswerStandsForWhoMadeTheWrite_data();
     void aLateAnswerStandsForWhoMadeTheWrite();
+    void heldTransactionsKeepsItsCloseStill_data();
+    void heldTransactionsKeepsItsCloseStill();
     void theWindowsOwnButtonsStayInReachWithEverySheet_data();
     void theWindowsOwnButtonsStayInReachWithEverySheet();
     void openOnAParkedSaleLandsOnItsCard_data();
@@ -717,6 +719,77 @@ void TestStandingOnTheTill::aLateAnswerStandsForWhoMadeTheWrite()
     signIn(till, QStringLiteral("okello@nuvex.test"), QStringLiteral("Okello Peter"), QStringLiteral("User"));
     QCoreApplication::processEvents();
     QVERIFY2(till.standing().isEmpty(), qPrintable(till.standing().join(u'|')));
+}
+
+void TestStandingOnTheTill::heldTransactionsKeepsItsCloseStill_data()
+{
+    addDisplayRows();
+}
+
+// Held Transactions open with the pointer on its Close: sales are parked
+// into the empty list, more than it shows, and leave again down to none. The
+// dialog keeps its size and place, and Close stays under the pointer.
+void TestStandingOnTheTill::heldTransactionsKeepsItsCloseStill()
+{
+    QFETCH(QSize, display);
+    Till till(display);
+    QVERIFY(till.settled());
+    const QPointer<HeldTransactionsDialog> dialog = till.screen->sales()->showHeldTransactions();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QCoreApplication::processEvents();
+    QPushButton *close = dialog->closeButton();
+    QWidget *card = close->parentWidget();
+    const QRect closeAt = inWindow(close, &till.window);
+    const QRect cardAt = inWindow(card, &till.window);
+    const QPoint pointer = closeAt.center();
+    QCOMPARE(till.window.childAt(pointer), close);
+    QVERIFY(pressable(close, &till.window));
+
+    QStringList parked;
+    const auto park = [&](int lines) {
+        HeldTransaction held;
+        held.customer = SaleTest::customer(QStringLiteral("Nakato Grace"));
+        held.error = QStringLiteral("Stock of the item is not enough");
+        held.pendingId = till.newId();
+        for (int i = 0; i < lines; ++i) {
+            CartItem line;
+            line.item.itemCode = QStringLiteral("SUG-%1").arg(i);
+            line.item.itemName = QStringLiteral("Sugar %1 kg").arg(i + 1);
+            line.quantity = 2;
+            line.discountedRate = 2000;
+            line.totalPrice = 4000;
+            held.items << line;
+            held.total += line.totalPrice;
+        }
+        parked << held.pendingId;
+        return till.screen->sales()->held()->parkSale(held);
+    };
+    const auto stayed = [&](const char *step, int count) {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(dialog->list()->model()->rowCount(), count);
+        QVERIFY2(inWindow(card, &till.window) == cardAt, step);
+        QVERIFY2(inWindow(close, &till.window) == closeAt, step);
+        QVERIFY2(till.window.childAt(pointer) == close, step);
+    };
+    QVERIFY(park(1));
+    stayed("the first parked", 1);
+    QVERIFY(park(3));
+    stayed("a second parked", 2);
+    QVERIFY(park(2));
+    QVERIFY(park(3));
+    stayed("more than it shows", 4);
+    QVERIFY(till.screen->sales()->held()->settle(parked.constFirst(), std::nullopt));
+    QVERIFY(till.screen->sales()->held()->settle(parked.at(1), std::nullopt));
+    stayed("two left", 2);
+    QVERIFY(till.screen->sales()->held()->settle(parked.at(2), std::nullopt));
+    stayed("one left", 1);
+    QVERIFY(till.screen->sales()->held()->settle(parked.at(3), std::nullopt));
+    stayed("none left", 0);
+    // A press there closes it.
+    QTest::mouseClick(till.window.windowHandle(), Qt::LeftButton, Qt::NoModifier, pointer);
+    QTRY_VERIFY(!dialog || !dialog->isVisible());
 }
 
 void TestStandingOnTheTill::theWindowsOwnButtonsStayInReachWithEverySheet_data()
