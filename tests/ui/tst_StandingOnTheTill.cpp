@@ -7,6 +7,7 @@
 #include "SaleTestEnv.h"
 #include "TestDisplays.h"
 #include "core/ServiceLinks.h"
+#include "core/platform/ClosableNotices.h"
 #include "core/platform/LateOutcome.h"
 #include "core/pos/CheckoutRequest.h"
 #include "core/pos/HeldSales.h"
@@ -16,6 +17,7 @@
 #include "core/pos/SaleStanding.h"
 #include "core/sales/SalesWorkspace.h"
 #include "ui/app/MainWindow.h"
+#include "ui/expenses/ExcessCashPostDialog.h"
 #include "ui/expenses/ExpenseBottomSheet.h"
 #include "ui/pos/CheckoutPopup.h"
 #include "ui/pos/HeldTransactionsDialog.h"
@@ -32,6 +34,7 @@
 #include "ui/widgets/LayerArea.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QLabel>
@@ -266,6 +269,10 @@ private Q_SLOTS:
     void nothingThatDidNotFailIsToldAsAFailure();
     void aWriteThatMayBeRecordedStandsForItsMakerAlone_data();
     void aWriteThatMayBeRecordedStandsForItsMakerAlone();
+    void aLateAnswerStandsForWhoMadeTheWrite_data();
+    void aLateAnswerStandsForWhoMadeTheWrite();
+    void heldTransactionsKeepsItsCloseStill_data();
+    void heldTransactionsKeepsItsCloseStill();
     void theWindowsOwnButtonsStayInReachWithEverySheet_data();
     void theWindowsOwnButtonsStayInReachWithEverySheet();
     void openOnAParkedSaleLandsOnItsCard_data();
@@ -576,8 +583,9 @@ void TestStandingOnTheTill::aWriteThatMayBeRecordedStandsForItsMakerAlone()
     const QString cashier = QString::fromLatin1(SampleBackend::kDemoUser);
     const QString lost = QStringLiteral("The connection was lost before the server answered. It may have recorded the "
                                         "payment: check the statement before paying again.");
-    LateOutcome::mayBeRecorded(till.notifier, QStringLiteral("Payment of UGX 5,000 from Ssempala Agnes"), lost);
-    LateOutcome::mayBeRecorded(till.notifier, QStringLiteral("Payment of UGX 1,000 to Kampala Wholesalers"), lost);
+    const LateOutcome::Maker byCashier = LateOutcome::makerNow(&till.notifier);
+    LateOutcome::mayBeRecorded(till.notifier, byCashier, QStringLiteral("Payment of UGX 5,000 from Ssempala Agnes"), lost);
+    LateOutcome::mayBeRecorded(till.notifier, byCashier, QStringLiteral("Payment of UGX 1,000 to Kampala Wholesalers"), lost);
     const QStringList mine{QStringLiteral("Payment of UGX 5,000 from Ssempala Agnes: ") + lost,
                            QStringLiteral("Payment of UGX 1,000 to Kampala Wholesalers: ") + lost};
     QTRY_COMPARE(till.line->count(), 2);
@@ -595,7 +603,8 @@ void TestStandingOnTheTill::aWriteThatMayBeRecordedStandsForItsMakerAlone()
     QCoreApplication::processEvents();
     QVERIFY2(till.standing().isEmpty(), qPrintable(till.standing().join(u'|')));
     const QString theirs = QStringLiteral("Transfer of 4 Ltr to Kampala Road: ") + lost;
-    LateOutcome::mayBeRecorded(till.notifier, QStringLiteral("Transfer of 4 Ltr to Kampala Road"), lost);
+    LateOutcome::mayBeRecorded(till.notifier, LateOutcome::makerNow(&till.notifier),
+                               QStringLiteral("Transfer of 4 Ltr to Kampala Road"), lost);
     QCOMPARE(till.standing(), QStringList{theirs});
     QCoro::waitFor(till.auth->logout());
     QTRY_COMPARE(till.line->count(), 0);
@@ -638,6 +647,149 @@ void TestStandingOnTheTill::aWriteThatMayBeRecordedStandsForItsMakerAlone()
     QVERIFY(member.auth.isLoggedIn());
     QTRY_COMPARE(member.line->count(), 1);
     QCOMPARE(member.standing(), QStringList{theirs});
+}
+
+void TestStandingOnTheTill::aLateAnswerStandsForWhoMadeTheWrite_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<bool>("memberStays");
+    for (const QSize display : {QSize(1024, 700), QSize(1600, 1000)})
+        for (const bool stays : {true, false})
+            QTest::addRow("%dx%d, %s", display.width(), display.height(),
+                          stays ? "the next user signed in" : "the next user gone again")
+                << display << stays;
+}
+
+// The cashier posts an entry whose answer is held back and signs out; the
+// team member signs in (and, in one row, out again) before the answer is
+// lost. The entry that may have been recorded is the cashier's: the member
+// never sees it, nor does the sign-in page, and the cashier finds it on
+// signing in again.
+void TestStandingOnTheTill::aLateAnswerStandsForWhoMadeTheWrite()
+{
+    QFETCH(QSize, display);
+    QFETCH(bool, memberStays);
+    Till till(display);
+    QVERIFY(till.settled());
+    const QString post = QStringLiteral("journal_entry.post_excess_cash");
+    FakeGate gate;
+    till.server.onMethod("POST", post, [&gate](const FakeRequest &) { return FakeResponse::drop().heldBy(gate); });
+    const QString cashier = till.notifier.untilClosed().user();
+    QVERIFY(!cashier.isEmpty());
+
+    QCoro::Task<> shown = showPostExcessCashDialog(till.screen, till.ctx, QDateTime(QDate(2026, 1, 10), QTime(9, 0)), {});
+    auto *dialog = till.window.findChild<PostExcessCashDialog *>();
+    QVERIFY(dialog);
+    dialog->amountField()->setText(QStringLiteral("300.25"));
+    QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
+    QTRY_COMPARE(till.server.requestsTo(post).size(), 1);
+    QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(shown.isReady());
+
+    QCoro::waitFor(till.auth->logout());
+    signIn(till, QStringLiteral("okello@nuvex.test"), QStringLiteral("Okello Peter"), QStringLiteral("User"));
+    const QString member = till.notifier.untilClosed().user();
+    QVERIFY(!member.isEmpty() && member != cashier);
+    if (!memberStays)
+        QCoro::waitFor(till.auth->logout());
+
+    // The answer is lost now.
+    const auto storedFor = [&till](const QString &user) {
+        return till.profile.prefs->getStringList(ClosableNotices::storeKeyOf(user)).value_or(QStringList());
+    };
+    gate.open();
+    QVERIFY(QTest::qWaitFor([&] { return !storedFor(cashier).isEmpty() || !storedFor(member).isEmpty(); }, 15000));
+    QCoreApplication::processEvents();
+    QVERIFY2(till.standing().isEmpty(), qPrintable(till.standing().join(u'|')));
+    QCOMPARE(till.line->count(), 0);
+    QVERIFY(storedFor(member).isEmpty());
+
+    // The cashier signs in again: it stands, naming the entry.
+    if (memberStays)
+        QCoro::waitFor(till.auth->logout());
+    signIn(till, QString::fromLatin1(SampleBackend::kDemoUser), QString::fromLatin1(SampleBackend::kDemoFullName),
+           QStringLiteral("User"));
+    QTRY_COMPARE(till.line->count(), 1);
+    QVERIFY2(till.standing().constFirst().startsWith(QStringLiteral("Excess cash of UGX 300.25 for 10 Jan 2026: ")),
+             qPrintable(till.standing().constFirst()));
+    QCOMPARE(till.server.requestsTo(post).size(), 1);
+
+    // And the member, back, still sees nothing of it.
+    QCoro::waitFor(till.auth->logout());
+    signIn(till, QStringLiteral("okello@nuvex.test"), QStringLiteral("Okello Peter"), QStringLiteral("User"));
+    QCoreApplication::processEvents();
+    QVERIFY2(till.standing().isEmpty(), qPrintable(till.standing().join(u'|')));
+}
+
+void TestStandingOnTheTill::heldTransactionsKeepsItsCloseStill_data()
+{
+    addDisplayRows();
+}
+
+// Held Transactions open with the pointer on its Close: sales are parked
+// into the empty list, more than it shows, and leave again down to none. The
+// dialog keeps its size and place, and Close stays under the pointer.
+void TestStandingOnTheTill::heldTransactionsKeepsItsCloseStill()
+{
+    QFETCH(QSize, display);
+    Till till(display);
+    QVERIFY(till.settled());
+    const QPointer<HeldTransactionsDialog> dialog = till.screen->sales()->showHeldTransactions();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QCoreApplication::processEvents();
+    QPushButton *close = dialog->closeButton();
+    QWidget *card = close->parentWidget();
+    const QRect closeAt = inWindow(close, &till.window);
+    const QRect cardAt = inWindow(card, &till.window);
+    const QPoint pointer = closeAt.center();
+    QCOMPARE(till.window.childAt(pointer), close);
+    QVERIFY(pressable(close, &till.window));
+
+    QStringList parked;
+    const auto park = [&](int lines) {
+        HeldTransaction held;
+        held.customer = SaleTest::customer(QStringLiteral("Nakato Grace"));
+        held.error = QStringLiteral("Stock of the item is not enough");
+        held.pendingId = till.newId();
+        for (int i = 0; i < lines; ++i) {
+            CartItem line;
+            line.item.itemCode = QStringLiteral("SUG-%1").arg(i);
+            line.item.itemName = QStringLiteral("Sugar %1 kg").arg(i + 1);
+            line.quantity = 2;
+            line.discountedRate = 2000;
+            line.totalPrice = 4000;
+            held.items << line;
+            held.total += line.totalPrice;
+        }
+        parked << held.pendingId;
+        return till.screen->sales()->held()->parkSale(held);
+    };
+    const auto stayed = [&](const char *step, int count) {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(dialog->list()->model()->rowCount(), count);
+        QVERIFY2(inWindow(card, &till.window) == cardAt, step);
+        QVERIFY2(inWindow(close, &till.window) == closeAt, step);
+        QVERIFY2(till.window.childAt(pointer) == close, step);
+    };
+    QVERIFY(park(1));
+    stayed("the first parked", 1);
+    QVERIFY(park(3));
+    stayed("a second parked", 2);
+    QVERIFY(park(2));
+    QVERIFY(park(3));
+    stayed("more than it shows", 4);
+    QVERIFY(till.screen->sales()->held()->settle(parked.constFirst(), std::nullopt));
+    QVERIFY(till.screen->sales()->held()->settle(parked.at(1), std::nullopt));
+    stayed("two left", 2);
+    QVERIFY(till.screen->sales()->held()->settle(parked.at(2), std::nullopt));
+    stayed("one left", 1);
+    QVERIFY(till.screen->sales()->held()->settle(parked.at(3), std::nullopt));
+    stayed("none left", 0);
+    // A press there closes it.
+    QTest::mouseClick(till.window.windowHandle(), Qt::LeftButton, Qt::NoModifier, pointer);
+    QTRY_VERIFY(!dialog || !dialog->isVisible());
 }
 
 void TestStandingOnTheTill::theWindowsOwnButtonsStayInReachWithEverySheet_data()

@@ -147,6 +147,7 @@ QCoro::Task<SaveResult> updateCompanyInfo(Endpoint endpoint, QJsonObject body, S
     bool raised = false; // a failure the save itself found (refused, no message)
 
     ApiRequest req = saveRequest(endpoint, body);
+    const LateOutcome::Maker maker = LateOutcome::makerNow(notifier);
     const ApiReply reply = co_await endpoint.api->send(std::move(req));
     // Only the server's own answer, read whole, says saved or refused: of any
     // other (none, a gateway's page, one that cannot be read) nothing is
@@ -175,7 +176,7 @@ QCoro::Task<SaveResult> updateCompanyInfo(Endpoint endpoint, QJsonObject body, S
                              "see what it holds.")
             : QStringLiteral("The change may have been saved: check the company settings before saving again.");
         if (notifier)
-            LateOutcome::mayBeRecorded(*notifier, QStringLiteral("Company settings"), Sentences::join(cause, next));
+            LateOutcome::mayBeRecorded(*notifier, maker, QStringLiteral("Company settings"), Sentences::join(cause, next));
         co_return result;
     } else if (!answered) {
         failure = reply.errorMessage;

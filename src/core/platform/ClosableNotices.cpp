@@ -51,11 +51,9 @@ void ClosableNotices::setUser(const QString &userKey)
     if (userKey == m_user)
         return;
     m_user = userKey;
-    if (!userKey.isEmpty()) {
-        m_lastUser = userKey;
-        // Read again at each sign-in: what was stored is what stands.
+    // Read again at each sign-in: what was stored is what stands.
+    if (!userKey.isEmpty())
         m_byUser.insert(userKey, stored(userKey));
-    }
     Q_EMIT changed();
 }
 
@@ -97,11 +95,10 @@ void ClosableNotices::store(const QString &userKey)
         qCWarning(lcPrefs).noquote() << LogSym::Error << "Could not store the notices that stand until closed";
 }
 
-void ClosableNotices::add(const QString &text, StandingItem::Tone tone)
+void ClosableNotices::addFor(const QString &owner, const QString &text, StandingItem::Tone tone)
 {
     // Each is its own: two payments of the same amount to the same supplier
     // whose answers were both lost are two that may have been recorded.
-    const QString owner = !m_user.isEmpty() ? m_user : m_lastUser;
     if (owner.isEmpty()) {
         m_till.append({m_next++, text, tone});
         Q_EMIT changed();

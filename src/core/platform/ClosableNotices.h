@@ -33,10 +33,12 @@ public:
     void setUser(const QString &userKey);
     QString user() const { return m_user; }
 
-    // Adds one for the user who made the write: the one signed in, else the
-    // one who signed in last (its answer came after the sign-out). The same
-    // words again are another one (another write).
-    void add(const QString &text, StandingItem::Tone tone = StandingItem::Tone::Warning);
+    // Adds one for `maker`, the user signed in when the write started (empty:
+    // nobody was, and it concerns the till), whoever is signed in when its
+    // answer comes. The same words again are another one (another write).
+    void addFor(const QString &maker, const QString &text, StandingItem::Tone tone = StandingItem::Tone::Warning);
+    // Adds one for the user signed in now.
+    void add(const QString &text, StandingItem::Tone tone = StandingItem::Tone::Warning) { addFor(m_user, text, tone); }
     // Adds one that concerns the till, whoever is signed in.
     void addForTill(const QString &text, StandingItem::Tone tone = StandingItem::Tone::Warning);
     // The texts shown now.
@@ -60,7 +62,6 @@ private:
 
     PreferenceStore *m_store = nullptr;
     QString m_user;
-    QString m_lastUser; // who signed in last: a late answer is theirs
     // Each user's, as far as read; a user's are read from the store when that
     // user signs in.
     QHash<QString, QList<Entry>> m_byUser;

@@ -39,10 +39,15 @@ void notRecorded(Notifier &notifier, const QString &what, const QString &reason)
     notifier.show(notRecordedText(what, reason), o);
 }
 
-void mayBeRecorded(Notifier &notifier, const QString &what, const QString &reason)
+Maker makerNow(Notifier *notifier)
 {
-    // Not a message that passes: it stands until the cashier has checked.
-    notifier.untilClosed().add(notRecordedText(what, reason));
+    return {notifier ? notifier->untilClosed().user() : QString()};
+}
+
+void mayBeRecorded(Notifier &notifier, const Maker &maker, const QString &what, const QString &reason)
+{
+    // Not a message that passes: it stands until its maker has checked.
+    notifier.untilClosed().addFor(maker.user, notRecordedText(what, reason));
 }
 
 void told(Notifier *notifier, const QString &what, bool recorded, const QString &document, const QString &reason)

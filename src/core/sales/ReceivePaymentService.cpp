@@ -305,6 +305,7 @@ QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createC
     QPointer<ReceivePaymentService> self(this);
     setCreating(true);
     ApiRequest request = createCustomerRequest(m_baseUrl, m_session.apiCredentials(), name, number, email);
+    const LateOutcome::Maker maker = LateOutcome::makerNow(&m_notifier);
     ApiReply reply = co_await m_api.send(std::move(request));
     if (!self)
         co_return CreateOutcome::Failed;
@@ -330,7 +331,7 @@ QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createC
         const QString error = reply.unsure() ? PostFailure::text(reply, what, where)
                                              : PostFailure::text(ApiError::NotJson, what, where);
         qCWarning(lcReceivePayment).noquote() << LogSym::Warn << "Customer may have been created:" << error;
-        LateOutcome::mayBeRecorded(m_notifier, QStringLiteral("New customer ") + name.trimmed(), error);
+        LateOutcome::mayBeRecorded(m_notifier, maker, QStringLiteral("New customer ") + name.trimmed(), error);
         outcome = CreateOutcome::Unsure;
         setCreating(false);
         co_await fetchCustomers();
@@ -378,6 +379,7 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
     Notifier &notifier = m_notifier;
     const QPointer<SalesEvents> sales = m_sales;
     const QString party = m_selectedCustomer->displayName();
+    const LateOutcome::Maker maker = LateOutcome::makerNow(&notifier);
     ApiReply reply = co_await m_api.send(std::move(request));
     // Booked (or perhaps booked): the customer's balance and the sales records
     // follow, also when the sheet has closed.
@@ -399,7 +401,7 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
         } else if (late.mayBeRecorded) {
             qCWarning(lcReceivePayment).noquote() << LogSym::Warn << "Payment may have been recorded after its sheet closed:"
                                                   << late.error;
-            LateOutcome::mayBeRecorded(notifier, payment, late.error);
+            LateOutcome::mayBeRecorded(notifier, maker, payment, late.error);
             result.outcome = PaymentOutcome::Unsure;
         } else {
             qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error processing payment after its sheet closed:"
@@ -424,7 +426,7 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
         // Perhaps booked: told once, naming the payment, standing until it is
         // closed; the form lets go of it so that it cannot be sent twice.
         qCWarning(lcReceivePayment).noquote() << LogSym::Warn << "Payment may have been recorded:" << answer.error;
-        LateOutcome::mayBeRecorded(m_notifier, payment, answer.error);
+        LateOutcome::mayBeRecorded(m_notifier, maker, payment, answer.error);
         resetForm();
         result.outcome = PaymentOutcome::Unsure;
     } else {

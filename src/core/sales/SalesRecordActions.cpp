@@ -237,6 +237,7 @@ QCoro::Task<ActionError> SalesRecordActions::post(Change change)
     const QString function = change.request.function;
     change.request.timeout = m_postTimeout;
     qCInfo(lcInvoices).noquote() << LogSym::Start << "Posting" << function;
+    const LateOutcome::Maker maker = LateOutcome::makerNow(notifier);
     ApiReply reply = co_await m_api.send(std::move(change.request));
     ActionError failure = failureOf(reply, change.refusal);
     // Neither the server's yes nor its no: the change may have been made.
@@ -265,7 +266,7 @@ QCoro::Task<ActionError> SalesRecordActions::post(Change change)
         if (mayBeRecorded) {
             // Perhaps done: it stays until it is closed, naming the change,
             // so that nobody does it again unseen.
-            LateOutcome::mayBeRecorded(*notifier, change.from.what, *failure);
+            LateOutcome::mayBeRecorded(*notifier, maker, change.from.what, *failure);
         } else if (dialogGone) {
             LateOutcome::notRecorded(*notifier, change.from.what, *failure);
         } else if (!change.failureLead.isEmpty()) {

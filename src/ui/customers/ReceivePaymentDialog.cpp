@@ -38,6 +38,9 @@ QCoro::Task<> sendPayment(CustomerAccountsService service, QPointer<ReceivePayme
                           Notifier *notifier, QString mode, double amount, QString party, QString remarks,
                           ReceivePaymentDialog::DoneAction onDone, ReceivePaymentDialog::DoneAction onUncertain)
 {
+    // Whatever became of it is told to whoever takes it now, not to whoever
+    // is signed in when its answer comes.
+    const LateOutcome::Maker maker = LateOutcome::makerNow(notifier);
     CustomerAccountsService::PaymentPost post = co_await service.postPayment(mode, amount, party, remarks);
     const QString payment = QStringLiteral("Payment of %1 from %2")
                                 .arg(Cents::ugx(amount), party.isEmpty() ? QStringLiteral("the customer") : party);
@@ -56,7 +59,7 @@ QCoro::Task<> sendPayment(CustomerAccountsService service, QPointer<ReceivePayme
     if (post.mayBeRecorded) {
         // Perhaps booked: told once, naming the payment, standing until it is
         // closed; the dialog does not stay to take it twice.
-        LateOutcome::mayBeRecorded(*notifier, payment, error);
+        LateOutcome::mayBeRecorded(*notifier, maker, payment, error);
         if (open())
             dialog->reject();
         co_return;

@@ -253,6 +253,7 @@ QCoro::Task<> PostExcessCashDialog::postExcessCash()
     // The opener hears of a post that settles after the dialog closed too: the
     // entry is on the server all the same.
     const std::function<void()> onPosted = m_onPosted;
+    const LateOutcome::Maker maker = LateOutcome::makerNow(&notifier);
     const ExcessCashPost::Outcome outcome = co_await ExcessCashPost::post(m_app.api, amount, postingDate, m_postTimeout);
     const bool open = self && self->m_open;
 
@@ -271,7 +272,7 @@ QCoro::Task<> PostExcessCashDialog::postExcessCash()
             LateOutcome::recorded(notifier, entry,
                                   outcome.journalEntry == QLatin1String("N/A") ? QString() : outcome.journalEntry);
         else if (outcome.mayBeRecorded())
-            LateOutcome::mayBeRecorded(notifier, entry, outcome.notificationText());
+            LateOutcome::mayBeRecorded(notifier, maker, entry, outcome.notificationText());
         else
             LateOutcome::notRecorded(notifier, entry, outcome.notificationText());
     }

@@ -325,6 +325,7 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
     // claim whose answer comes after the sheet closed is still told.
     Notifier &notifier = m_app.notifier;
     ExpenseService service = m_service;
+    const LateOutcome::Maker maker = LateOutcome::makerNow(&notifier);
     const ExpenseService::PostResult result = co_await service.postExpenses(items, postingDate, referenceNo);
     const QString failure = result.posted() ? QString()
         : result.mayBeRecorded()             ? result.error
@@ -336,7 +337,7 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
         if (result.posted())
             LateOutcome::recorded(notifier, claim, result.expenseNumber == QLatin1String("N/A") ? QString() : result.expenseNumber);
         else if (result.mayBeRecorded())
-            LateOutcome::mayBeRecorded(notifier, claim, failure);
+            LateOutcome::mayBeRecorded(notifier, maker, claim, failure);
         else
             LateOutcome::notRecorded(notifier, claim, failure);
         co_return;
@@ -345,7 +346,7 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
         // Perhaps booked: told once, naming the claim, standing until it is
         // closed. The lines go, so that the same claim cannot be sent twice,
         // and the posted claims reload to show whether it is there.
-        LateOutcome::mayBeRecorded(notifier, claim, failure);
+        LateOutcome::mayBeRecorded(notifier, maker, claim, failure);
         m_isSubmitting = false;
         resetForm();
         m_addTab->setSubmitting(false);

@@ -7,10 +7,13 @@
 #include "core/pos/HeldTransactionListModel.h"
 #include "core/pos/PosState.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/LayerArea.h"
 #include "ui/widgets/LayoutTools.h"
 #include "ui/widgets/MoreBelowHint.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
+
+#include <algorithm>
 
 #include <QDateTime>
 #include <QFrame>
@@ -310,6 +313,27 @@ bool HeldTransactionCard::editorEvent(QEvent *event, QAbstractItemModel *model, 
 
 // ---------------------------------------------------------------- the dialog
 
+namespace {
+
+constexpr int kLeastListHeight = 360;
+
+// The held sales' list: it asks for the height it is given, not its cards'.
+class HeldList final : public QListView
+{
+public:
+    HeldList(int wantedHeight, QWidget *parent)
+        : QListView(parent)
+        , m_wanted(wantedHeight)
+    {
+    }
+    QSize sizeHint() const override { return {QListView::sizeHint().width(), m_wanted}; }
+
+private:
+    int m_wanted;
+};
+
+} // namespace
+
 HeldTransactionsDialog::HeldTransactionsDialog(QWidget *context, PosState &state, Actions actions)
     : BarrierDialog(context, true)
     , m_state(state)
@@ -343,7 +367,11 @@ HeldTransactionsDialog::HeldTransactionsDialog(QWidget *context, PosState &state
     header->addWidget(close);
     body()->addLayout(header);
 
-    m_list = new QListView(card());
+    // The same height whatever it holds, up to the window's: the dialog does
+    // not grow or shrink, nor Close move under the pointer, while a sale is
+    // parked or leaves; beyond it the list scrolls and says so.
+    const int windowHeight = context && context->window() ? LayerArea::of(context->window()).height() : 700;
+    m_list = new HeldList(std::clamp(windowHeight * 7 / 10, kLeastListHeight, 640), card());
     m_list->setObjectName(QStringLiteral("HeldList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_cards);
@@ -354,10 +382,7 @@ HeldTransactionsDialog::HeldTransactionsDialog(QWidget *context, PosState &state
     // scroll bar comes they are laid out again beside it.
     Kit::relayoutOnWidthChange(m_list);
     m_list->setFrameShape(QFrame::NoFrame);
-    // As tall as its cards, up to the window's height; beyond that it scrolls
-    // and says so.
-    m_list->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    m_list->setMinimumHeight(360);
+    m_list->setMinimumHeight(kLeastListHeight);
     MoreBelowHint::attach(m_list);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 

@@ -526,6 +526,7 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
     ApiRequest req = NewPurchase::buildRequest(m_baseUrl, m_app.auth.apiCredentials(), body);
     // The goods came into stock and into the supplier's account: the
     // catalogue and the dashboard follow, also when this dialog has closed.
+    const LateOutcome::Maker maker = LateOutcome::makerNow(&notifier);
     const NewPurchase::PostResult result = co_await NewPurchase::submit(m_app.api, std::move(req), &catalogue, &purchases);
     const bool open = self && !self->m_closed;
     if (result.ok) {
@@ -552,7 +553,7 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
         }
         const QString purchase = NewPurchase::purchaseWhat(supplier, total);
         if (result.mayBeRecorded)
-            LateOutcome::mayBeRecorded(notifier, purchase, result.message);
+            LateOutcome::mayBeRecorded(notifier, maker, purchase, result.message);
         else
             LateOutcome::notRecorded(notifier, purchase, result.message);
         co_return;

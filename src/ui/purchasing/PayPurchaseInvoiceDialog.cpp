@@ -557,6 +557,7 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
 
     ApiRequest req = SupplierPayment::paymentRequest(m_args.baseUrl, m_ctx.auth.apiCredentials(), direct, body);
     // A booked payment reaches the dashboard, also when this dialog has closed.
+    const LateOutcome::Maker maker = LateOutcome::makerNow(&notifier);
     const SupplierPayment::Submitted submitted = co_await SupplierPayment::submit(m_ctx.api, std::move(req), direct,
                                                                                   &m_ctx.purchases);
     const ApiReply &reply = submitted.reply;
@@ -584,7 +585,7 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
         }
         const QString payment = SupplierPayment::paymentWhat(amount, payee);
         if (verdict.mayBeRecorded)
-            LateOutcome::mayBeRecorded(notifier, payment, verdict.error);
+            LateOutcome::mayBeRecorded(notifier, maker, payment, verdict.error);
         else
             LateOutcome::notRecorded(notifier, payment, verdict.error);
         co_return;

@@ -49,6 +49,7 @@ QCoro::Task<> MaterialRequestDialog::submitMaterialRequest()
     setSubmitting(true);
     QJsonObject body = materialRequestBody(valid, loader().userCostCenter());
     const StockRequestService service = this->service();
+    const LateOutcome::Maker maker = LateOutcome::makerNow(notifier);
     const StockPostOutcome outcome = co_await service.createMaterialRequest(std::move(body));
     // The counters count again, also when the form has closed meanwhile.
     if (outcome.ok || outcome.mayBeRecorded)
@@ -57,7 +58,7 @@ QCoro::Task<> MaterialRequestDialog::submitMaterialRequest()
         // Perhaps made: told once, naming the request, standing until it is
         // closed; the form does not stay to send it twice.
         if (notifier)
-            LateOutcome::mayBeRecorded(*notifier, request, outcome.text);
+            LateOutcome::mayBeRecorded(*notifier, maker, request, outcome.text);
         if (open()) {
             self->setSubmitting(false);
             self->reject();

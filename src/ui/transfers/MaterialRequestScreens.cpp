@@ -64,12 +64,12 @@ const ApiSession &sessionOf(AppContext &app)
 }
 
 void toldAfterClosing(const QString &what, const MaterialRequestOutcome &outcome,
-                      const MaterialRequestActionDone &whenDone, Notifier *notifier)
+                      const MaterialRequestActionDone &whenDone, Notifier *notifier, const LateOutcome::Maker &maker)
 {
     if ((outcome.ok || outcome.mayBeRecorded) && whenDone.closeDetails)
         whenDone.closeDetails();
     if (outcome.mayBeRecorded && notifier)
-        LateOutcome::mayBeRecorded(*notifier, what, outcome.errorText);
+        LateOutcome::mayBeRecorded(*notifier, maker, what, outcome.errorText);
     else
         LateOutcome::told(notifier, what, outcome.ok, {}, outcome.errorText);
     if ((outcome.ok || outcome.mayBeRecorded) && whenDone.reload)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/LateOutcome.h"
 #include "core/transfers/MaterialRequestService.h"
 #include "ui/style/Icons.h"
 #include "ui/transfers/MaterialRequestStyle.h"
@@ -45,5 +46,5 @@ const ApiSession &sessionOf(AppContext &app);
 // still shown: the details close, so that nothing offers it again, and the
 // viewer reloads.
 void toldAfterClosing(const QString &what, const MaterialRequestOutcome &outcome,
-                      const MaterialRequestActionDone &whenDone, Notifier *notifier);
+                      const MaterialRequestActionDone &whenDone, Notifier *notifier, const LateOutcome::Maker &maker);
 } // namespace MaterialRequestScreens

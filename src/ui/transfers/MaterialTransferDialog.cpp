@@ -328,12 +328,13 @@ QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
     QJsonObject body = materialTransferBody(rows().transferItems(), *m_sourceWarehouse, *m_targetWarehouse, costCenter, date);
     // The service marks the catalogue's stock, also when the form has closed meanwhile.
     const StockRequestService service = this->service();
+    const LateOutcome::Maker maker = LateOutcome::makerNow(notifier);
     const StockPostOutcome outcome = co_await service.createMaterialTransfer(std::move(body));
     if (outcome.mayBeRecorded) {
         // Perhaps made: told once, naming the transfer, standing until it is
         // closed; the form does not stay to move the stock twice.
         if (notifier)
-            LateOutcome::mayBeRecorded(*notifier, transfer, outcome.text);
+            LateOutcome::mayBeRecorded(*notifier, maker, transfer, outcome.text);
         if (open()) {
             self->setSubmitting(false);
             self->reject();
