@@ -190,6 +190,8 @@ void TestCustomerStatementService::validatesTheAmount_data()
     QTest::newRow("letters") << "abc" << "Please enter a valid amount";
     QTest::newRow("comma") << "1,000" << "Please enter a valid amount";
     QTest::newRow("infinite") << "1e999" << "Please enter a valid amount";
+    // 1500 would be posted, not what the field shows.
+    QTest::newRow("too many digits") << "1500.000000000000001" << "Please enter a valid amount";
     QTest::newRow("valid") << "1500.50" << "";
 }
 

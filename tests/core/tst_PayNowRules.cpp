@@ -129,7 +129,10 @@ void TestPayNowRules::formFigures_data()
     QTest::newRow("partial") << "1000" << 500.0 << false << true << false << "";
     QTest::newRow("over") << "2000" << 0.0 << false << false << true << "Amount cannot exceed outstanding balance";
     QTest::newRow("cleared") << "" << 1500.0 << false << false << false << "Please enter a valid amount";
-    QTest::newRow("negative") << "-10" << 1510.0 << false << false << false << "Please enter a valid amount";
+    // A text that is no amount counts as none: nothing remains "1,510".
+    QTest::newRow("negative") << "-10" << 1500.0 << false << false << false << "Please enter a valid amount";
+    QTest::newRow("too many digits") << "1000.000000000000001" << 1500.0 << false << false << false
+                                     << "Please enter a valid amount";
 }
 
 void TestPayNowRules::formFigures()

@@ -72,6 +72,8 @@ class TestUomDialogRules : public QObject
 private slots:
     void opening_data();
     void opening();
+    void theTotalIsNeverCountedFromAnotherFigure_data();
+    void theTotalIsNeverCountedFromAnotherFigure();
     void addDialogInput_data();
     void addDialogInput();
     void unitCards();
@@ -254,6 +256,44 @@ void TestUomDialogRules::addDialogInput()
     const std::optional<qint64> max = r.maxQuantity();
     QCOMPARE(r.canIncrease(), !max || r.quantity() < *max);
     QVERIFY(r.quantity() >= 1);
+}
+
+void TestUomDialogRules::theTotalIsNeverCountedFromAnotherFigure_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("total");     // as shown beside the fields
+    QTest::addColumn<QString>("cardPrice"); // the selected card's price
+
+    const QString dash = QStringLiteral("\u2014");
+    // While a field shows a text that is no figure, the total shows none
+    // either, and comes back as soon as the field reads again.
+    QTest::newRow("2 typed") << "q:2" << "UGX 1,000" << "UGX 500";
+    QTest::newRow("2.5 after 2") << "q:2 q:2.5" << dash << "UGX 500";
+    QTest::newRow("1e3 after 2") << "q:2 q:1e3" << dash << "UGX 500";
+    QTest::newRow("-1 after 2") << "q:2 q:-1" << dash << "UGX 500";
+    QTest::newRow("abc after 2") << "q:2 q:abc" << dash << "UGX 500";
+    QTest::newRow("emptied after 2") << "q:2 q:" << dash << "UGX 500";
+    QTest::newRow("2.5 mended to 3") << "q:2 q:2.5 q:3" << "UGX 1,500" << "UGX 500";
+    QTest::newRow("plus after abc") << "q:2 q:abc +" << "UGX 1,500" << "UGX 500";
+    QTest::newRow("custom rate 400") << "q:2 custom r:400" << "UGX 800" << "UGX 400";
+    QTest::newRow("custom rate 2.5 after 400") << "q:2 custom r:400 r:2.5" << dash << dash;
+    QTest::newRow("custom rate 1e3 after 400") << "q:2 custom r:400 r:1e3" << dash << dash;
+    QTest::newRow("custom rate -1 after 400") << "q:2 custom r:400 r:-1" << dash << dash;
+    QTest::newRow("custom rate abc after 400") << "q:2 custom r:400 r:abc" << dash << dash;
+    QTest::newRow("custom rate emptied") << "q:2 custom r:400 r:" << dash << dash;
+    QTest::newRow("custom rate mended") << "q:2 custom r:400 r:abc r:450" << "UGX 900" << "UGX 450";
+    QTest::newRow("standard after a refused rate") << "q:2 custom r:abc standard" << "UGX 1,000" << "UGX 500";
+}
+
+void TestUomDialogRules::theTotalIsNeverCountedFromAnotherFigure()
+{
+    QFETCH(QString, script);
+    UomDialogRules r = UomDialogRules::forItem(item(QStringLiteral("A"), 25, QStringLiteral("Pcs:1:500,Box:12:5500")));
+    run(r, script);
+    QTEST(r.totalText(), "total");
+    QTEST(r.cardPriceText(r.offeredUnits().first()), "cardPrice");
+    // The other card never follows the rate field.
+    QCOMPARE(r.cardPriceText(r.offeredUnits().at(1)), QStringLiteral("UGX 5,500"));
 }
 
 void TestUomDialogRules::unitCards()

@@ -580,12 +580,17 @@ void TestCustomerBalancesDialog::receivesAPayment()
     // Validation happens on confirming only.
     pay->amountField()->setText(QStringLiteral("1,000"));
     QVERIFY(pay->amountError()->isHidden());
+    // What the text is not is said beside it at once, and the text stays.
+    QVERIFY(pay->amountReason()->isVisible());
+    QCOMPARE(pay->amountReason()->text(), QStringLiteral("Not a plain number"));
+    QCOMPARE(pay->amountField()->text(), QStringLiteral("1,000"));
     pay->confirmButton()->click();
     QCOMPARE(pay->amountError()->text(), QStringLiteral("Please enter a valid amount"));
     QCOMPARE(env.requestsTo(QStringLiteral("payment_entry.recieve_payment")), 0);
 
     const int statementsBefore = env.requestsTo(kStatement);
     pay->amountField()->setText(QStringLiteral("4200"));
+    QVERIFY(pay->amountReason()->isHidden());
     pay->confirmButton()->click();
     QVERIFY(pay->isProcessing());
     QVERIFY(QTest::qWaitFor([&] { return window.findChild<ReceivePaymentDialog *>() == nullptr; }, 5000));

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void refusedPostKeepsTheLines();
     void replyAfterCloseIsStillTold_data();
     void replyAfterCloseIsStillTold();
+    void newLineAmountSaysWhy_data();
+    void newLineAmountSaysWhy();
     void editedLineAmount_data();
     void editedLineAmount();
     void okWithAPageIsNotPosted();
@@ -518,21 +520,64 @@ void TestExpenseBottomSheet::replyAfterCloseIsStillTold()
     QVERIFY(!child<QDialog>(m_window.get(), QStringLiteral("ExpensePrintPrompt")));
 }
 
+void TestExpenseBottomSheet::newLineAmountSaysWhy_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason"); // said beside the field as it is typed; "" when it is the amount
+    QTest::newRow("exponent") << "1e3" << "Not a plain number";
+    QTest::newRow("thousands separator") << "1,000" << "Not a plain number";
+    QTest::newRow("letters") << "abc" << "Not a plain number";
+    QTest::newRow("negative") << "-5" << "Must be above 0";
+    QTest::newRow("too many digits") << "1500.000000000000001" << "Too many digits";
+    QTest::newRow("decimal") << "1500.75" << "";
+}
+
+// The amount of a new line keeps every keystroke; a text that is no amount
+// says why beside the field and adds no line.
+void TestExpenseBottomSheet::newLineAmountSaysWhy()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
+    ExpenseBottomSheet *sheet = openSheet();
+    ExpenseAddTab *add = sheet->addTab();
+    add->pickClaimType(QStringLiteral("Lunch"));
+    add->amountField()->setFocus();
+    QTest::keyClicks(add->amountField(), typed);
+    QCOMPARE(add->amountField()->text(), typed);
+    QCOMPARE(add->amountReason()->isVisible(), !reason.isEmpty());
+    QCOMPARE(add->amountReason()->text(), reason);
+    add->descriptionField()->setPlainText(QStringLiteral("x"));
+    m_env->notifier.clear();
+    QTest::mouseClick(add->addButton(), Qt::LeftButton);
+    if (reason.isEmpty()) {
+        QTRY_COMPARE(add->expenseItems().size(), 1);
+        QCOMPARE(add->expenseItems().at(0).amount, 1500.75);
+        return;
+    }
+    QCOMPARE(messages(), QStringList{QStringLiteral("Please enter a valid amount")});
+    QVERIFY(add->expenseItems().isEmpty());
+}
+
 void TestExpenseBottomSheet::editedLineAmount_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("stored"); // 0: refused, the line stays open
-    QTest::newRow("cleared") << QString() << 0.0;
-    QTest::newRow("zero") << QStringLiteral("0") << 0.0;
-    QTest::newRow("negative") << QStringLiteral("-5") << 0.0;
-    QTest::newRow("thousands separator") << QStringLiteral("1,000") << 0.0;
-    QTest::newRow("decimal") << QStringLiteral("1500.75") << 1500.75;
+    QTest::addColumn<QString>("reason"); // said beside the field as it is typed
+    QTest::newRow("cleared") << QString() << 0.0 << "";
+    QTest::newRow("zero") << QStringLiteral("0") << 0.0 << "Must be above 0";
+    QTest::newRow("negative") << QStringLiteral("-5") << 0.0 << "Must be above 0";
+    QTest::newRow("thousands separator") << QStringLiteral("1,000") << 0.0 << "Not a plain number";
+    QTest::newRow("exponent") << QStringLiteral("1e3") << 0.0 << "Not a plain number";
+    // 1500 would be booked, not what the field shows.
+    QTest::newRow("too many digits") << QStringLiteral("1500.000000000000001") << 0.0 << "Too many digits";
+    QTest::newRow("decimal") << QStringLiteral("1500.75") << 1500.75 << "";
 }
 
 void TestExpenseBottomSheet::editedLineAmount()
 {
     QFETCH(QString, typed);
     QFETCH(double, stored);
+    QFETCH(QString, reason);
     ExpenseBottomSheet *sheet = openSheet();
     ExpenseAddTab *add = sheet->addTab();
     addOneLine(add, QStringLiteral("700"));
@@ -541,6 +586,10 @@ void TestExpenseBottomSheet::editedLineAmount()
     QTRY_VERIFY(child<QLineEdit>(add, QStringLiteral("EditAmount")));
     QLineEdit *amount = child<QLineEdit>(add, QStringLiteral("EditAmount"));
     amount->setText(typed);
+    auto *why = add->findChild<QLabel *>(QStringLiteral("EditAmountReason"));
+    QVERIFY(why);
+    QCOMPARE(why->isVisible(), !reason.isEmpty());
+    QCOMPARE(why->text(), reason);
     child<QTextEdit>(add, QStringLiteral("EditDescription"))->setPlainText(QStringLiteral("changed"));
     m_env->notifier.clear();
     QTest::mouseClick(child<QPushButton>(add, QStringLiteral("SaveLine")), Qt::LeftButton);

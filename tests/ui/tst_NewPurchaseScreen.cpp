@@ -6,6 +6,7 @@
 #include "ui/purchasing/NewPurchaseScreen.h"
 #include "ui/purchasing/PurchaseItemsStep.h"
 #include "core/purchasing/PurchaseLinesModel.h"
+#include "core/format/Cents.h"
 #include "ui/app/MainWindow.h"
 #include "ui/style/AppStyle.h"
 
@@ -280,6 +281,14 @@ void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted()
         QCOMPARE(f.screen->lines().line(0).amount, posted * (rate ? 1 : 500));
     }
     QCOMPARE(f.screen->mainButton()->isEnabled(), reason.isEmpty());
+    // The line's amount and the total count no figure the field does not show.
+    QLabel *total = child<QLabel>(f.screen.get(), "ItemsTotal");
+    if (!reason.isEmpty()) {
+        QCOMPARE(e->amountLabel()->text(), QStringLiteral("—"));
+        QCOMPARE(total->text(), QStringLiteral("—"));
+    } else {
+        QCOMPARE(total->text(), Cents::format(f.screen->lines().line(0).amount));
+    }
 
     QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);
     if (!reason.isEmpty()) {
@@ -288,6 +297,8 @@ void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted()
         field->selectAll();
         QTest::keyClicks(field, QStringLiteral("3"));
         posted = 3;
+        QCOMPARE(e->amountLabel()->text(), rate ? QStringLiteral("UGX 3.0") : QStringLiteral("UGX 1500.0"));
+        QCOMPARE(total->text(), Cents::format(rate ? 3.0 : 1500.0));
         QVERIFY(!why->isVisible());
         QVERIFY(f.screen->mainButton()->isEnabled());
         QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);

@@ -112,12 +112,20 @@ void TestPayNowDialog::amountStates_data()
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<double>("remaining");
     QTest::addColumn<QColor>("statusColour"); // the line turns from the full payment's green
+    QTest::addColumn<QString>("reason"); // said beside the field; "" when the text is the amount
 
     const QColor amberText = QColor(Palette::amber).darker(130);
-    QTest::newRow("partial") << "1000" << "Partial payment - UGX 500 remaining" << true << true << 500.0 << amberText;
-    QTest::newRow("over") << "2000" << "Amount exceeds outstanding balance" << false << false << 0.0 << QColor(Palette::red);
-    QTest::newRow("cleared") << "" << "" << false << false << 1500.0 << QColor();
-    QTest::newRow("thousands comma") << "1,000" << "" << false << false << 1500.0 << QColor();
+    QTest::newRow("partial") << "1000" << "Partial payment - UGX 500 remaining" << true << true << 500.0 << amberText << "";
+    QTest::newRow("over") << "2000" << "Amount exceeds outstanding balance" << false << false << 0.0 << QColor(Palette::red) << "";
+    QTest::newRow("cleared") << "" << "" << false << false << 1500.0 << QColor() << "";
+    // A text that is no amount stays as typed, says why, and pays nothing.
+    QTest::newRow("thousands comma") << "1,000" << "" << false << false << 1500.0 << QColor() << "Not a plain number";
+    QTest::newRow("exponent") << "1e3" << "" << false << false << 1500.0 << QColor() << "Not a plain number";
+    QTest::newRow("letters") << "abc" << "" << false << false << 1500.0 << QColor() << "Not a plain number";
+    QTest::newRow("sign") << "-5" << "" << false << false << 1500.0 << QColor() << "Must be above 0";
+    QTest::newRow("zero") << "0" << "" << false << false << 1500.0 << QColor() << "Must be above 0";
+    // More digits than a payment carries: 1000 would be posted, not this.
+    QTest::newRow("too many digits") << "1000.000000000000001" << "" << false << false << 1500.0 << QColor() << "Too many digits";
 }
 
 void TestPayNowDialog::amountStates()
@@ -128,12 +136,16 @@ void TestPayNowDialog::amountStates()
     QFETCH(bool, confirm);
     QFETCH(double, remaining);
     QFETCH(QColor, statusColour);
+    QFETCH(QString, reason);
 
     PayAction action{m_clock};
     PayNowDialog dialog(m_window, m_clock, m_notifier, 1500.0, kModes, action.onPay(), QStringLiteral("ACC-SINV-7"));
     dialog.open();
     dialog.amountField()->clear();
     QTest::keyClicks(dialog.amountField(), text);
+    QCOMPARE(dialog.amountField()->text(), text); // every keystroke stays
+    QCOMPARE(dialog.amountReason()->isVisible(), !reason.isEmpty());
+    QCOMPARE(dialog.amountReason()->text(), reason);
 
     QTest::keyClick(dialog.amountField(), Qt::Key_Return); // presses no button
     QVERIFY(dialog.isVisible());

@@ -234,17 +234,26 @@ void TestPayPurchaseInvoiceDialog::amountThatIsNotANumberIsNamed_data()
 {
     QTest::addColumn<bool>("direct");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason"); // "" for the line that names a text that is no plain number
 
-    QTest::newRow("invoice, exponent") << false << "1e5";
-    QTest::newRow("invoice, thousands comma") << false << "1,000";
-    QTest::newRow("direct, exponent") << true << "1e5";
-    QTest::newRow("direct, letters") << true << "5000abc";
+    QTest::newRow("invoice, exponent") << false << "1e5" << "";
+    QTest::newRow("invoice, thousands comma") << false << "1,000" << "";
+    QTest::newRow("direct, exponent") << true << "1e5" << "";
+    QTest::newRow("direct, letters") << true << "5000abc" << "";
+    // A sign, and more digits than the payment would carry (1000 would be posted).
+    QTest::newRow("invoice, sign") << false << "-5" << "Must be above 0";
+    QTest::newRow("direct, sign") << true << "-5" << "Must be above 0";
+    QTest::newRow("invoice, too many digits") << false << "1000.000000000000001" << "Too many digits";
+    QTest::newRow("direct, too many digits") << true << "1000.000000000000001" << "Too many digits";
 }
 
 void TestPayPurchaseInvoiceDialog::amountThatIsNotANumberIsNamed()
 {
     QFETCH(bool, direct);
     QFETCH(QString, typed);
+    QFETCH(QString, reason);
+    if (reason.isEmpty())
+        reason = QString::fromLatin1(SupplierPayment::kNotAnAmount);
 
     Fixture f;
     PayPurchaseInvoiceDialog *d = direct ? f.open(std::nullopt) : f.open(partlyPaid());
@@ -256,13 +265,13 @@ void TestPayPurchaseInvoiceDialog::amountThatIsNotANumberIsNamed()
     QCOMPARE(d->amountField()->text(), typed);
     QVERIFY(!d->payButton()->isEnabled());
     QVERIFY(line->isVisibleTo(d));
-    QCOMPARE(line->text(), QString::fromLatin1(SupplierPayment::kNotAnAmount));
+    QCOMPARE(line->text(), reason);
     QVERIFY(line->styleSheet().contains(QColor(Palette::red700).name(), Qt::CaseInsensitive));
     shot(d, direct ? "pay-supplier-not-an-amount" : "pay-invoice-not-an-amount");
 
     // Mended: the word goes, the amount counts.
     typeAmount(d, QStringLiteral("5000"));
-    QVERIFY(!line->isVisibleTo(d) || line->text() != QString::fromLatin1(SupplierPayment::kNotAnAmount));
+    QVERIFY(!line->isVisibleTo(d) || line->text() != reason);
     QCOMPARE(d->amount().value_or(-1), 5000.0);
     QVERIFY(d->payButton()->isEnabled());
     d->reject();

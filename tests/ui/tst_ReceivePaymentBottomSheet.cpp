@@ -75,6 +75,8 @@ private Q_SLOTS:
     void createCustomerFromTheSearch();
     void failedPaymentKeepsTheSheet();
     void failedModesLeaveNoChoice();
+    void anAmountThatIsNoneSaysWhyAndIsNotSent_data();
+    void anAmountThatIsNoneSaysWhyAndIsNotSent();
 
 private:
     void open();
@@ -328,6 +330,44 @@ void TestReceivePaymentBottomSheet::failedModesLeaveNoChoice()
     QTest::mouseClick(child<QPushButton>(m_sheet, "ConfirmPaymentButton"), Qt::LeftButton);
     QTRY_COMPARE(visibleErrors(m_sheet), (QStringList{"Please select a payment mode", "Please enter a valid amount"}));
     QCOMPARE(m_env->server.requestsTo(QStringLiteral("payment_entry.recieve_payment")).size(), 0);
+}
+
+void TestReceivePaymentBottomSheet::anAmountThatIsNoneSaysWhyAndIsNotSent_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason"); // said beside the field as it is typed
+
+    QTest::newRow("exponent") << "1e3" << "Not a plain number";
+    QTest::newRow("thousands comma") << "2,500" << "Not a plain number";
+    QTest::newRow("letters") << "abc" << "Not a plain number";
+    QTest::newRow("sign") << "-5" << "Must be above 0";
+    // 2500 would be posted, not what the field shows.
+    QTest::newRow("too many digits") << "2500.000000000000001" << "Too many digits";
+}
+
+// The amount field keeps every keystroke; a text that is no amount says why
+// beside it as it is typed, and no payment is sent on it.
+void TestReceivePaymentBottomSheet::anAmountThatIsNoneSaysWhyAndIsNotSent()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
+    open();
+    chooseFirstMatch(QStringLiteral("kato"));
+    auto *amount = child<QLineEdit>(m_sheet, "AmountField");
+    QTest::keyClicks(amount, typed);
+    QCOMPARE(amount->text(), typed);
+    auto *why = m_sheet->findChild<QLabel *>(QStringLiteral("AmountReason"));
+    QVERIFY(why);
+    QVERIFY(why->isVisible());
+    QCOMPARE(why->text(), reason);
+    QTest::mouseClick(child<QPushButton>(m_sheet, "ConfirmPaymentButton"), Qt::LeftButton);
+    QTRY_COMPARE(visibleErrors(m_sheet), QStringList{"Please enter a valid amount"});
+    QCOMPARE(m_env->server.requestsTo(QStringLiteral("payment_entry.recieve_payment")).size(), 0);
+    QCOMPARE(amount->text(), typed);
+    // Mended, the reason goes.
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("2500"));
+    QVERIFY(!why->isVisible());
 }
 
 QTEST_MAIN(TestReceivePaymentBottomSheet)

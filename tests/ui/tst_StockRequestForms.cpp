@@ -404,6 +404,9 @@ void TestStockRequestForms::theQuantityShownIsTheQuantityBooked()
     QCOMPARE(row->qtyProblemLabel()->text(), reason);
     QVERIFY(row->qtyProblemLabel()->isVisible());
     QVERIFY(!form->submitButton()->isEnabled());
+    // Nothing beside the field counts or judges a quantity it does not show.
+    QCOMPARE(form->footerLines().value(1), QStringLiteral("Total Quantity: —"));
+    QVERIFY(row->statusLabel()->isHidden());
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
     QVERIFY(bodies.isEmpty());

@@ -301,9 +301,12 @@ void TestUomDialogs::theQuantityShownIsTheQuantityInTheCart()
         if (cartLine)
             QCOMPARE(state.cartItems().first().quantity, before);
         QCOMPARE(state.items().first().stock, 30 - (cartLine ? before : 0));
+        // The total counts no quantity the field does not show.
+        QCOMPARE(d->totalLabel()->text(), QStringLiteral("—"));
         // A quantity typed over it is the one the cart gets.
         field->selectAll();
         QTest::keyClicks(field, QStringLiteral("2"));
+        QCOMPARE(d->totalLabel()->text(), QStringLiteral("UGX 1,000"));
         QVERIFY(!d->quantityProblemLabel()->isVisible());
         QVERIFY(d->confirmButton()->isEnabled());
         QTest::mouseClick(d->confirmButton(), Qt::LeftButton);

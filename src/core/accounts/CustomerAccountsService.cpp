@@ -1,5 +1,6 @@
 #include "core/accounts/CustomerAccountsService.h"
 
+#include "core/format/TypedFigure.h"
 #include "core/accounts/CustomerStatement.h"
 #include "core/customers/CustomerDataService.h"
 #include "core/format/Decimal.h"
@@ -146,8 +147,8 @@ std::optional<QString> CustomerAccountsService::validateAmount(const QString &te
 {
     if (text.isEmpty())
         return QStringLiteral("Please enter an amount");
-    const std::optional<double> v = Decimal::read(text);
-    if (!v || *v <= 0)
+    // No sign, exponent or digits beyond what the amount posted keeps.
+    if (!TypedFigure::read(text, TypedFigure::Kind::Decimal).ok())
         return QStringLiteral("Please enter a valid amount");
     return std::nullopt;
 }

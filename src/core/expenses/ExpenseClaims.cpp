@@ -1,5 +1,6 @@
 #include "core/expenses/ExpenseClaims.h"
 
+#include "core/format/TypedFigure.h"
 #include "core/format/Cents.h"
 #include "core/format/Decimal.h"
 #include "core/format/Json.h"
@@ -151,7 +152,9 @@ QStringList matchingClaimTypes(const QStringList &claimTypes, const QString &sea
 
 std::optional<double> parseAmount(const QString &text)
 {
-    return Decimal::read(text);
+    // Never a figure other than the one typed: no sign, exponent or digits
+    // beyond what the amount posted keeps.
+    return TypedFigure::read(text, TypedFigure::Kind::Decimal).value;
 }
 
 NewLineCheck checkNewLine(const QString &claimType, const QString &amountText, const QString &description)

@@ -77,4 +77,16 @@ Reading read(const QString &text, Kind kind)
     return {value, {}};
 }
 
+QString amountProblem(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    return read(text, Kind::Decimal).problem;
+}
+
+QString noFigure()
+{
+    return QStringLiteral("—");
+}
+
 } // namespace TypedFigure

@@ -37,6 +37,14 @@ QString notAboveZero();  // "Must be above 0"
 QString notWhole();      // "Whole numbers only"
 QString notPlain();      // "Not a plain number": a letter, an exponent, a comma, a second point
 QString tooLong();       // "Too many digits"
+// Why an amount field's text is no amount to pay or book, with the reasons
+// above; empty when it is one, and for a field left blank, which waits for
+// one (its form confirms nothing without an amount anyway).
+QString amountProblem(const QString &text);
+// What a figure worked out from a field (a line's total, a grand total)
+// shows while that field holds a text that is no figure: no number at all,
+// rather than one counted from a value the field no longer shows.
+QString noFigure(); // "—"
 // Every reason, for a field to keep room for the longest.
 QStringList reasons();
 

@@ -235,6 +235,28 @@ QString UomDialogRules::maxBadge() const
     return max ? QStringLiteral("Max: ") + Money::formatNumberWithSeparator(*max) : QString();
 }
 
+bool UomDialogRules::customRateReads() const
+{
+    return m_rateProblem.isEmpty() && !m_rateText.trimmed().isEmpty();
+}
+
+bool UomDialogRules::fieldsRead() const
+{
+    return m_quantityProblem.isEmpty() && (!m_custom || customRateReads());
+}
+
+QString UomDialogRules::totalText() const
+{
+    return fieldsRead() ? QStringLiteral("UGX ") + Money::formatCurrency(total()) : TypedFigure::noFigure();
+}
+
+QString UomDialogRules::cardPriceText(const UomDetail &unit) const
+{
+    if (m_custom && unit.uom == m_selected && !customRateReads())
+        return TypedFigure::noFigure();
+    return QStringLiteral("UGX ") + Money::formatCurrency(cardPrice(unit));
+}
+
 bool UomDialogRules::showsRateWarning() const
 {
     return m_custom && m_rate <= 0.0;

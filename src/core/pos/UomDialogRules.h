@@ -87,6 +87,15 @@ public:
     // The line dialog: the selected unit is another line's unit of the same item.
     bool hasConflict() const;
     double total() const { return m_rate * static_cast<double>(m_quantity); }
+    // The total as shown beside the fields: no figure ("—") while the quantity
+    // or the custom rate field shows a text that is none, so that the total
+    // never counts a value other than the one on screen.
+    QString totalText() const;
+    // A card's price as shown; the selected card under a custom rate follows
+    // the rate field the same way.
+    QString cardPriceText(const UomDetail &unit) const;
+    // Both fields in force show a figure (an emptied custom rate shows none).
+    bool fieldsRead() const;
     // The price a unit card shows, and whether it adds the struck-through list price.
     double cardPrice(const UomDetail &unit) const;
     bool cardShowsStandardPrice(const UomDetail &unit) const;
@@ -128,6 +137,7 @@ public:
     static QString plainRate(double rate);
 
 private:
+    bool customRateReads() const;
     UomDialogRules() = default;
     void clampQuantity();
     const UomDetail *findOffered(const QString &unit) const;

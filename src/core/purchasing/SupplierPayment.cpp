@@ -1,4 +1,5 @@
 #include "core/documents/ServerText.h"
+#include "core/format/TypedFigure.h"
 #include "core/purchasing/SupplierPayment.h"
 
 #include "core/format/Decimal.h"
@@ -99,7 +100,15 @@ QString paymentWhat(double amount, const QString &payee)
 
 std::optional<double> readAmount(const QString &text)
 {
-    return Decimal::read(text);
+    // Above 0 and exactly the text shown: no sign, and no more digits than
+    // the amount posted keeps.
+    return TypedFigure::read(text, TypedFigure::Kind::Decimal).value;
+}
+
+QString amountProblem(const QString &text)
+{
+    const QString problem = TypedFigure::amountProblem(text);
+    return problem == TypedFigure::notPlain() ? QString::fromLatin1(kNotAnAmount) : problem;
 }
 
 QString fieldText(double amount)

@@ -40,6 +40,10 @@ std::optional<double> readAmount(const QString &text);
 // Said under the amount field while it holds text that is not an amount.
 inline constexpr const char *kNotAnAmount =
     "Not an amount: type it in plain digits, such as 100000 or 1500.50 (no commas, letters or exponents)";
+// Why the field's text is no amount: kNotAnAmount for a text that is no
+// plain number, else the reason ("Must be above 0", "Too many digits");
+// empty when it is the amount, and for an empty field.
+QString amountProblem(const QString &text);
 // The amount as the field shows it: a plain decimal to the cent and no
 // separators (1500.4 gives 1500.40), so what the field shows is what is posted.
 QString fieldText(double amount);

@@ -2,6 +2,7 @@
 
 #include "core/format/Cents.h"
 #include "core/format/Decimal.h"
+#include "core/format/TypedFigure.h"
 
 #include <cmath>
 
@@ -63,7 +64,10 @@ PayNowForm::PayNowForm(double outstandingAmount)
 
 void PayNowForm::setAmountText(const QString &text)
 {
-    m_entered = PayNowRules::parseAmount(text);
+    // A text that is no amount (a sign, too many digits to post as shown)
+    // counts as none: nothing is paid on a figure other than the one shown.
+    m_problem = TypedFigure::amountProblem(text);
+    m_entered = m_problem.isEmpty() ? PayNowRules::parseAmount(text) : 0.0;
     const double left = m_outstanding - m_entered;
     m_remaining = left < 0.0 ? 0.0 : left;
 }

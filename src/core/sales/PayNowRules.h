@@ -41,6 +41,8 @@ public:
 
     // Reads the amount field's text.
     void setAmountText(const QString &text);
+    // Why the field's text is no amount; empty when it is the amount entered.
+    QString amountProblem() const { return m_problem; }
 
     bool isFullPayment() const { return m_entered == m_outstanding; }
     bool isPartialPayment() const { return m_entered > 0.0 && m_entered < m_outstanding; }
@@ -55,4 +57,5 @@ private:
     double m_outstanding;
     double m_entered;
     double m_remaining = 0.0;
+    QString m_problem;
 };

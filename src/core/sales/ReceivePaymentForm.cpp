@@ -1,6 +1,7 @@
 #include "core/sales/ReceivePaymentForm.h"
 
 #include "core/format/Decimal.h"
+#include "core/format/TypedFigure.h"
 
 #include <QLocale>
 #include <cmath>
@@ -40,11 +41,9 @@ bool needsReference(const QString &mode)
 
 std::optional<double> parseAmount(const QString &text)
 {
-    // Plain digits with an optional point: "2,500" and "2e3" are not amounts.
-    const std::optional<double> value = Decimal::read(text);
-    if (!value || *value <= 0.0)
-        return std::nullopt;
-    return value;
+    // Plain digits with an optional point: "2,500" and "2e3" are not amounts,
+    // nor a text with more digits than the amount posted would keep.
+    return TypedFigure::read(text, TypedFigure::Kind::Decimal).value;
 }
 
 FieldErrors validate(const PaymentFields &fields)

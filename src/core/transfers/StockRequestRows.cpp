@@ -155,6 +155,10 @@ int StockRowListModel::validCount() const
 
 QString StockRowListModel::validQuantityText() const
 {
+    // A row whose field shows no quantity would be counted with one it no
+    // longer shows: the total then shows no figure until the field reads.
+    if (firstRefusedRow())
+        return TypedFigure::noFigure();
     QList<QPair<double, QString>> quantities;
     for (const MaterialRequestItem &r : m_items) {
         if (r.isValid())

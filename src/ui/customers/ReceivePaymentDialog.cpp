@@ -1,12 +1,14 @@
 #include "ui/customers/ReceivePaymentDialog.h"
 
 #include "core/format/Cents.h"
+#include "core/format/TypedFigure.h"
 #include "core/platform/LateOutcome.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
+#include "ui/widgets/FigureReason.h"
 #include "ui/widgets/StillOpen.h"
 
 #include <QComboBox>
@@ -127,6 +129,11 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amountRow->addWidget(m_amount, 1);
     form->addLayout(amountRow);
+    // The text stays as typed; a text that is no amount says why at once.
+    m_amountReason = FigureReason::make(panel, QStringLiteral("PaymentAmountReason"));
+    form->addWidget(m_amountReason);
+    connect(m_amount, &QLineEdit::textChanged, this,
+            [this](const QString &text) { FigureReason::show(m_amountReason, TypedFigure::amountProblem(text)); });
     m_amountError = plain({}, kError, panel);
     m_amountError->setObjectName(QStringLiteral("PaymentAmountError"));
     m_amountError->hide();
@@ -211,7 +218,8 @@ void ReceivePaymentDialog::postPayment()
     setProcessing(true);
     QPointer<ReceivePaymentDialog> self(this);
     const QString mode = m_mode->currentText();
-    const double amount = m_amount->text().trimmed().toDouble();
+    // The amount exactly as the field shows it (validate() has read it).
+    const double amount = TypedFigure::read(m_amount->text(), TypedFigure::Kind::Decimal).value.value_or(0.0);
     const QString party = m_partyName.value_or(QString());
     const QString remarks = m_remarks->toPlainText();
     [](QPointer<ReceivePaymentDialog> dialog, QCoro::Task<> post) -> QCoro::Task<> {

@@ -35,6 +35,7 @@ public:
     QPushButton *confirmButton() const { return m_confirm; }
     QLabel *modeError() const { return m_modeError; }
     QLabel *amountError() const { return m_amountError; }
+    QLabel *amountReason() const { return m_amountReason; }
     bool isProcessing() const { return m_processing; }
 
     // Runs once when the dialog opens.
@@ -58,5 +59,6 @@ private:
     QPlainTextEdit *m_remarks = nullptr;
     QLabel *m_modeError = nullptr;
     QLabel *m_amountError = nullptr;
+    QLabel *m_amountReason = nullptr;
     QPushButton *m_confirm = nullptr;
 };

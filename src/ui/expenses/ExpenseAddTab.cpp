@@ -1,4 +1,6 @@
 #include "ui/expenses/ExpenseAddTab.h"
+#include "core/format/TypedFigure.h"
+#include "ui/widgets/FigureReason.h"
 #include "core/format/Counted.h"
 #include "ui/style/Icons.h"
 
@@ -166,6 +168,11 @@ QWidget *ExpenseAddTab::buildFormCard()
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->addAction(Icons::icon(Control::Banknote, 16, kMuted), QLineEdit::LeadingPosition);
     col->addWidget(m_amount);
+    // The text stays as typed; a text that is no amount says why at once.
+    m_amountReason = FigureReason::make(form, QStringLiteral("ExpenseAmountReason"));
+    col->addWidget(m_amountReason);
+    connect(m_amount, &QLineEdit::textChanged, this,
+            [this](const QString &text) { FigureReason::show(m_amountReason, TypedFigure::amountProblem(text)); });
 
     col->addWidget(label(QStringLiteral("Description"), 12, QFont::DemiBold, kText, form));
     m_description = new QTextEdit(form);
@@ -426,6 +433,10 @@ QWidget *ExpenseAddTab::buildEditExpenseItem(int index, const ExpenseItem &line,
     remove->setStyleSheet(ShellStyle::filledButtonStyle(kRed) + QStringLiteral("QPushButton { padding: 0; }"));
     amountRow->addWidget(remove);
     col->addLayout(amountRow);
+    auto *amountReason = FigureReason::make(box, QStringLiteral("EditAmountReason"));
+    col->addWidget(amountReason);
+    connect(amount, &QLineEdit::textChanged, amountReason,
+            [amountReason](const QString &text) { FigureReason::show(amountReason, TypedFigure::amountProblem(text)); });
 
     auto *description = new QTextEdit(box);
     description->setObjectName(QStringLiteral("EditDescription"));

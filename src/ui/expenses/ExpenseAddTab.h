@@ -50,6 +50,7 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QListView *claimTypeList() const { return m_claimTypeList; }
     QLineEdit *amountField() const { return m_amount; }
+    QLabel *amountReason() const { return m_amountReason; }
     QTextEdit *descriptionField() const { return m_description; }
     QPushButton *addButton() const { return m_addButton; }
     QPushButton *submitButton() const { return m_submitButton; }
@@ -87,6 +88,7 @@ private:
     QListView *m_claimTypeList = nullptr;
     QStringListModel *m_claimTypeModel = nullptr;
     QLineEdit *m_amount = nullptr;
+    QLabel *m_amountReason = nullptr;
     QTextEdit *m_description = nullptr;
     QLabel *m_postingDateText = nullptr;
     QPushButton *m_addButton = nullptr;

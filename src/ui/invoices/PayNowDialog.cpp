@@ -10,6 +10,7 @@
 #include "core/platform/Notifier.h"
 #include "ui/widgets/ReferenceDateDialog.h"
 #include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/FigureReason.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/widgets/GivingScrollArea.h"
 #include "ui/style/ShellStyle.h"
@@ -240,6 +241,8 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     m_fullChip = label(QStringLiteral("\u2713 Full"), "greenChip", amountBox);
     amountRow->addWidget(m_fullChip);
     column->addWidget(amountBox);
+    m_amountReason = FigureReason::make(card(), QStringLiteral("PayNowAmountReason"));
+    column->addWidget(m_amountReason);
     m_status = label(QString(), nullptr, card());
     m_status->setObjectName(QStringLiteral("PayNowStatus"));
     m_status->setWordWrap(true);
@@ -410,6 +413,7 @@ void PayNowDialog::refresh()
     setStyleState(m_amountLabel, "state", amountState);
     setStyleState(m_amount->parentWidget(), "state", amountState);
     m_fullChip->setVisible(full);
+    FigureReason::show(m_amountReason, m_form.amountProblem());
 
     m_status->setVisible(entered > 0.0);
     if (full) {

@@ -64,6 +64,7 @@ public:
     QWidget *referenceBox() const { return m_referenceBox; }
     QWidget *summaryCard() const { return m_summary; }
     QLabel *fullChip() const { return m_fullChip; }
+    QLabel *amountReason() const { return m_amountReason; }
     QPushButton *referenceDateButton() const { return m_referenceDateButton; }
 
 private:
@@ -85,6 +86,7 @@ private:
     QLineEdit *m_amount = nullptr;
     QLabel *m_amountLabel = nullptr;
     QLabel *m_fullChip = nullptr;
+    QLabel *m_amountReason = nullptr;
     QLabel *m_status = nullptr;
     QList<QPushButton *> m_chips;
     QWidget *m_referenceBox = nullptr;

@@ -309,7 +309,7 @@ void UomDialogBase::refresh()
     const UomDetail *entry = r.selectedEntry();
     m_standardRate->setText(QStringLiteral("Standard rate: UGX ") + Money::formatCurrency(entry ? entry->price : 0.0));
 
-    m_total->setText(QStringLiteral("UGX ") + Money::formatCurrency(r.total()));
+    m_total->setText(r.totalText());
 
     m_maxBadge->setVisible(r.isStockItem());
     m_maxBadge->setText(r.maxBadge());
@@ -377,7 +377,7 @@ QStringList UnitCard::badges() const
 
 QString UnitCard::priceText() const
 {
-    return QStringLiteral("UGX ") + Money::formatCurrency(m_rules.cardPrice(m_unit));
+    return m_rules.cardPriceText(m_unit);
 }
 
 QString UnitCard::detailText() const

@@ -469,7 +469,7 @@ void NewPurchaseScreen::redraw()
 
     m_summarySupplier->setText(m_selectedSupplier ? m_selectedSupplier->supplierName : QString());
     m_summaryItems->setText(Counted::of(m_lines->rowCount(), QStringLiteral("item"), QStringLiteral("items")));
-    m_summaryTotal->setText(Cents::format(subtotal()));
+    m_summaryTotal->setText(m_lines->allShown() ? Cents::format(subtotal()) : TypedFigure::noFigure());
     const bool paid = m_payment.isPaid();
     const QString seg = Palette::sheet(QStringLiteral("QPushButton { font-family: Inter; font-size: 14px; font-weight: 700; padding: 10px; border: 1px solid @slate300;"
                                        " color: %1; background: %2; }"));

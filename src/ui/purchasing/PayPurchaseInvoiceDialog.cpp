@@ -613,12 +613,12 @@ void PayPurchaseInvoiceDialog::refresh()
         return;
     const double amount = m_amount.value_or(0.0);
     // Amount badge and the line under the field.
-    const QString typed = m_amountField->text().trimmed();
-    if (!typed.isEmpty() && !SupplierPayment::readAmount(typed)) {
+    const QString problem = SupplierPayment::amountProblem(m_amountField->text());
+    if (!problem.isEmpty()) {
         // Never a silent "Pay UGX 0": the line says why nothing will be paid.
         m_badge->setVisible(false);
         m_paymentLine->setVisible(true);
-        m_paymentLine->setText(QString::fromLatin1(SupplierPayment::kNotAnAmount));
+        m_paymentLine->setText(problem);
         m_paymentLine->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::rgb(kRed)));
     } else if (isDirectPayment()) {
         const bool due = m_args.defaultAmount && *m_args.defaultAmount > 0 && m_amount && *m_amount == Cents::rounded(*m_args.defaultAmount);

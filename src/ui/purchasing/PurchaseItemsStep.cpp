@@ -351,8 +351,12 @@ void PurchaseLineEditor::sync()
         m_uom->setMinimumWidth(m_uom->sizeHint().width());
     }
     m_uom->setCurrentIndex(m_uom->findData(PurchaseLinesModel::getValidUOM(line, offered)));
-    m_amount->setText(amountText(line.amount));
-    m_lineTotal->setText(amountText(line.amount));
+    // The line's amount is counted from the two fields as shown: while either
+    // shows no figure, neither does the amount.
+    const bool read = m_lines.qtyProblem(r).isEmpty() && m_lines.rateProblem(r).isEmpty();
+    const QString amount = read ? amountText(line.amount) : TypedFigure::noFigure();
+    m_amount->setText(amount);
+    m_lineTotal->setText(amount);
     // The amount is never cut: its box grows with the figure.
     m_amount->setMinimumWidth(std::max(kLeastAmountWidth, m_amount->sizeHint().width()));
 }
@@ -553,7 +557,7 @@ void PurchaseItemsStep::redraw()
     const bool any = m_lines.rowCount() > 0;
     m_lineArea->setCurrentIndex(any ? 1 : 0);
     m_totalPanel->setVisible(any);
-    m_total->setText(Cents::format(m_lines.subtotal()));
+    m_total->setText(m_lines.allShown() ? Cents::format(m_lines.subtotal()) : TypedFigure::noFigure());
     // Heights follow whether a line has its item.
     m_view->doItemsLayout();
 }

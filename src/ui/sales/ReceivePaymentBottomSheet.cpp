@@ -1,4 +1,6 @@
 #include "ui/sales/ReceivePaymentBottomSheet.h"
+#include "core/format/TypedFigure.h"
+#include "ui/widgets/FigureReason.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
@@ -232,11 +234,19 @@ QWidget *ReceivePaymentBottomSheet::buildPaymentPanel()
     m_amount = lineEdit(QStringLiteral("AmountField"), QStringLiteral("Enter amount"), panel);
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto *amountBox = new QWidget(panel);
-    auto *amountRow = new QHBoxLayout(amountBox);
-    amountRow->setContentsMargins(0, 0, 0, 0);
+    auto *amountColumn = new QVBoxLayout(amountBox);
+    amountColumn->setContentsMargins(0, 0, 0, 0);
+    amountColumn->setSpacing(2);
+    auto *amountRow = new QHBoxLayout;
     amountRow->setSpacing(6);
     amountRow->addWidget(plainLabel(QStringLiteral("UGX"), 13, QFont::DemiBold, ShellStyle::kTextMid, amountBox));
     amountRow->addWidget(m_amount, 1);
+    amountColumn->addLayout(amountRow);
+    // The text stays as typed; a text that is no amount says why at once.
+    m_amountReason = FigureReason::make(amountBox, QStringLiteral("AmountReason"));
+    amountColumn->addWidget(m_amountReason);
+    connect(m_amount, &QLineEdit::textChanged, this,
+            [this](const QString &text) { FigureReason::show(m_amountReason, TypedFigure::amountProblem(text)); });
     m_amountError = addField(layout, QStringLiteral("Amount"), amountBox, panel);
 
     m_referencePanel = new QWidget(panel);

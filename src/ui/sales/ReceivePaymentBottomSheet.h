@@ -70,6 +70,7 @@ private:
     QLineEdit *m_referenceDate = nullptr;
     QLabel *m_modeError = nullptr;
     QLabel *m_amountError = nullptr;
+    QLabel *m_amountReason = nullptr;
     QLabel *m_postingDateError = nullptr;
     QLabel *m_referenceNoError = nullptr;
     QLabel *m_referenceDateError = nullptr;

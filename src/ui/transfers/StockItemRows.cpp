@@ -406,8 +406,11 @@ void StockRowEditor::showRow(const QModelIndex &index)
     m_where->setToolTip(m_where->text());
     m_where->setVisible(chosen && source.has_value());
     m_stock->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; font-weight: 700; }").arg(color.name()));
-    m_status->setText(chosen && listed ? (sufficient ? QStringLiteral("Sufficient") : QStringLiteral("Insufficient")) : QString());
-    m_status->setVisible(chosen && listed);
+    // Whether the stock covers the quantity is judged on the figure the field
+    // shows: while it shows none, no judgement stands beside it.
+    const bool judged = chosen && listed && m_rows.qtyProblem(index.row()).isEmpty();
+    m_status->setText(judged ? (sufficient ? QStringLiteral("Sufficient") : QStringLiteral("Insufficient")) : QString());
+    m_status->setVisible(judged);
     m_status->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(color.name()));
     findChild<QWidget *>(QStringLiteral("StockBox"))
         ->setStyleSheet(QStringLiteral("#StockBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
