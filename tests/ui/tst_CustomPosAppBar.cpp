@@ -5,6 +5,7 @@
 #include "ui/app/MainWindow.h"
 #include "ui/style/Fonts.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "core/transfers/MaterialRequestEvents.h"
 #include "core/transfers/PendingRequestCounter.h"
 
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void cancelAndBarrierKeepTheSession();
     void bubbleTapOpensListAndLongPressShowsInfo();
     void requestChangesRecountAtOnce();
+    void aCountThatCouldNotBeReadSaysSoAndReadsAgain_data();
+    void aCountThatCouldNotBeReadSaysSoAndReadsAgain();
     void windowControlsFollowTheWindowState();
     void fitsTheWindowOfA1024By700Screen();
 };
@@ -322,6 +325,66 @@ void TestCustomPosAppBar::bubbleTapOpensListAndLongPressShowsInfo()
     QTRY_VERIFY((list = findDialog(host.window, "ViewMaterialRequestsDialog")));
     QTest::mouseClick(button(list, QStringLiteral("Close")), Qt::LeftButton);
     QTRY_VERIFY(!findDialog(host.window, "ViewMaterialRequestsDialog"));
+}
+
+void TestCustomPosAppBar::aCountThatCouldNotBeReadSaysSoAndReadsAgain_data()
+{
+    QTest::addColumn<int>("loss");
+    // A gateway's page in the server's place, or a sign-in page sent with 200.
+    QTest::newRow("504 page") << 504;
+    QTest::newRow("200 page") << 200;
+}
+
+// The count's dialog over a count that could not be read says so, never "0"
+// nor "No pending requests", and Try Again reads it anew within the dialog.
+void TestCustomPosAppBar::aCountThatCouldNotBeReadSaysSoAndReadsAgain()
+{
+    QFETCH(int, loss);
+    ShellTestEnv env;
+    const FakeHandler served = env.server.route("GET", kCounterFunction);
+    QVERIFY(served);
+    auto broken = std::make_shared<bool>(true);
+    env.server.onMethod("GET", kCounterFunction, [served, broken, loss](const FakeRequest &req) {
+        if (!*broken)
+            return served(req);
+        return FakeResponse::raw("<html><body><h1>Gateway</h1></body></html>", "text/html", loss);
+    });
+    env.signIn(QStringLiteral("Admin"));
+    Host host(env.ctx);
+    QTRY_VERIFY(host.bar->isRequestBubbleShown() && env.requestsTo(kCounterFunction) >= 1
+                && !host.bar->counter().isLoading());
+
+    longPress(host.bar->requestBubble());
+    QDialog *info = nullptr;
+    QTRY_VERIFY((info = findDialog(host.window, "RequestCountDialog")));
+    const auto failedView = [info]() -> ReadFailedView * {
+        for (ReadFailedView *v : info->findChildren<ReadFailedView *>())
+            if (v->isVisible())
+                return v;
+        return nullptr;
+    };
+    ReadFailedView *failed = failedView();
+    QVERIFY(failed);
+    QCOMPARE(failed->titleLabel()->text(), QStringLiteral("Could not load pending requests"));
+    QVERIFY(!failed->reasonLabel()->text().isEmpty());
+    QVERIFY2(!failed->reasonLabel()->text().contains(QLatin1String("<html"), Qt::CaseInsensitive),
+             qPrintable(failed->reasonLabel()->text()));
+    for (QLabel *l : info->findChildren<QLabel *>())
+        QVERIFY2(!(l->isVisible() && (l->text() == QStringLiteral("0") || l->text() == QStringLiteral("No pending requests"))),
+                 qPrintable(l->text()));
+
+    const int readsBefore = env.requestsTo(kCounterFunction);
+    *broken = false;
+    QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY(env.requestsTo(kCounterFunction) > readsBefore && !host.bar->counter().isLoading());
+    QVERIFY(info->isVisible());
+    QTRY_VERIFY(!failedView());
+    auto *number = info->findChild<QLabel *>(QStringLiteral("CountNumber"));
+    QVERIFY(number && number->isVisible());
+    QCOMPARE(number->text(), QStringLiteral("3"));
+    QCOMPARE(host.bar->requestBubbleText(), QStringLiteral("3"));
+    QTest::mouseClick(button(info, QStringLiteral("Close")), Qt::LeftButton);
+    QTRY_VERIFY(!findDialog(host.window, "RequestCountDialog"));
 }
 
 // A request created, approved or stopped anywhere: the bubble counts again at

@@ -33,6 +33,7 @@
 #include "ui/pos/SaleButtons.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/ElidingLineEdit.h"
+#include "ui/widgets/ReadFailedView.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -141,6 +142,8 @@ private Q_SLOTS:
     void groupPickerChoosesAndCancels();
     void menuButtonOpensTheSideMenu();
     void refreshDataSaysSoOnlyWhenBothLoadsWorked();
+    void aSearchOfCustomersThatCouldNotBeReadSaysSo_data();
+    void aSearchOfCustomersThatCouldNotBeReadSaysSo();
     void fitsTheWindowOfA1024By700Screen();
     void cardStockReadsWhole_data();
     void cardStockReadsWhole();
@@ -465,6 +468,73 @@ void TestPosLayout::refreshDataSaysSoOnlyWhenBothLoadsWorked()
     QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().size() >= 3; }, 5000));
     QVERIFY(!env.notifier.messages().contains(done));
     QVERIFY(env.notifier.lastShown().options.isError);
+}
+
+void TestPosLayout::aSearchOfCustomersThatCouldNotBeReadSaysSo_data()
+{
+    QTest::addColumn<int>("loss");
+    // A gateway's page in the server's place, or a sign-in page sent with 200.
+    QTest::newRow("504 page") << 504;
+    QTest::newRow("200 page") << 200;
+}
+
+// The till's customer search over a list that could not be read says that it
+// could not be loaded, never "No customers found", and reads it again on Try
+// Again, the field keeping its text and its focus.
+void TestPosLayout::aSearchOfCustomersThatCouldNotBeReadSaysSo()
+{
+    QFETCH(int, loss);
+    Env env;
+    const QString function = QStringLiteral("customer.get_customer_details");
+    const FakeHandler served = env.server.route("GET", function);
+    QVERIFY(served);
+    auto broken = std::make_shared<bool>(true);
+    env.server.onMethod("GET", function, [served, broken, loss](const FakeRequest &req) {
+        if (!*broken)
+            return served(req);
+        return FakeResponse::raw("<html><body><h1>Gateway</h1></body></html>", "text/html", loss);
+    });
+    auto screen = std::make_unique<SupermarketPOS>(env.ctx);
+    screen->resize(1400, 900);
+    screen->show();
+    screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+    QVERIFY(QTest::qWaitFor([&] { return !env.server.requestsTo(function).isEmpty() && !screen->customers().isLoadingCustomers(); },
+                            10000));
+    QVERIFY(screen->customers().customers().isEmpty());
+
+    CustomerTypeAhead *field = screen->customerPanel()->typeAhead();
+    QTest::mouseClick(field->field(), Qt::LeftButton);
+    QTest::keyClicks(field->field(), QStringLiteral("okello"));
+    env.clock.advance(300ms);
+    const auto failedView = [field]() -> ReadFailedView * {
+        for (ReadFailedView *v : field->suggestionBox()->findChildren<ReadFailedView *>())
+            if (v->isVisible())
+                return v;
+        return nullptr;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return failedView() != nullptr; }, 2000));
+    ReadFailedView *failed = failedView();
+    QCOMPARE(failed->titleLabel()->text(), QStringLiteral("Could not load customers"));
+    QVERIFY(!failed->reasonLabel()->text().isEmpty());
+    QVERIFY2(!failed->reasonLabel()->text().contains(QLatin1String("<html"), Qt::CaseInsensitive),
+             qPrintable(failed->reasonLabel()->text()));
+    QVERIFY(!field->suggestionStatus()->isVisible());
+    for (QLabel *l : field->suggestionBox()->findChildren<QLabel *>())
+        QVERIFY2(!(l->isVisible() && l->text() == QStringLiteral("No customers found")), qPrintable(l->text()));
+    // The whole of it within the box.
+    QVERIFY(field->suggestionBox()->rect().contains(QRect(failed->retryButton()->mapTo(field->suggestionBox(), QPoint(0, 0)),
+                                                          failed->retryButton()->size())));
+
+    const qsizetype readsBefore = env.server.requestsTo(function).size();
+    *broken = false;
+    QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return field->suggestionList()->isVisible(); }, 5000));
+    QVERIFY(env.server.requestsTo(function).size() > readsBefore);
+    QVERIFY(field->suggestionList()->model()->rowCount() >= 1);
+    QVERIFY(field->suggestionList()->model()->index(0, 0).data().toString().startsWith(QStringLiteral("Okello")));
+    QVERIFY(!failedView());
+    QCOMPARE(field->field()->text(), QStringLiteral("okello"));
 }
 
 // The program's window on a 1024 x 700 screen: the title bar above the page.

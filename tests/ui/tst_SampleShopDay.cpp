@@ -61,6 +61,9 @@
 #include "ui/purchasing/ManagementDashboard.h"
 #include "ui/sales/InvoicesBottomSheet.h"
 #include "ui/customers/CustomerBalancesDialog.h"
+#include "ui/customers/ReceivePaymentDialog.h"
+#include "ui/sales/ReceivePaymentBottomSheet.h"
+#include "ui/widgets/DialogAwait.h"
 #include "ui/expenses/ExpenseBottomSheet.h"
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 #include "ui/purchasing/SupplierStatementDialog.h"
@@ -69,6 +72,7 @@
 #include "ui/style/Palette.h"
 #include "ui/widgets/ReadFailedView.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -82,6 +86,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <memory>
+#include <qcorosignal.h>
 #include <qcorotask.h>
 
 // One day of the sample shop walked through the program's own services, and
@@ -1939,6 +1944,8 @@ struct ReadList
     QString emptyWords;
     std::function<QCoro::Task<>(Env &, QWidget &)> open;
     std::function<int(QWidget &)> shown;
+    QString row = {}; // the table's name for it, when `what` is not enough
+    QSize pageSize = {1600, 1000};
 };
 
 // The rows of the visible list views named `name` on `page`.
@@ -1957,6 +1964,40 @@ QCoro::Task<> openAndShowTab(QCoro::Task<> opened, QWidget *page, QString tab)
     if (auto *button = page->findChild<QPushButton *>(tab))
         button->click();
     co_await std::move(opened);
+}
+
+// The receive-payment sheet, its customer chosen once the list is in: its
+// modes are shown only for a customer.
+QCoro::Task<> openPaymentSheetForACustomer(Env &env, QWidget *page)
+{
+    QCoro::Task<> opened = showReceivePaymentBottomSheet(page, env.ctx);
+    QPointer<ReceivePaymentBottomSheet> sheet = page->findChild<ReceivePaymentBottomSheet *>();
+    if (sheet && sheet->service().customers().isEmpty())
+        co_await qCoro(&sheet->service(), &ReceivePaymentService::customersChanged);
+    if (sheet)
+        sheet->service().selectCustomer(0);
+    co_await std::move(opened);
+}
+
+// The statement's payment form, over the sample shop's first customer.
+QCoro::Task<> openStatementPayment(Env &env, QWidget *page)
+{
+    const QString party = sampleCustomers(*env.backend).customers.value(0).name;
+    QPointer<ReceivePaymentDialog> dialog =
+        new ReceivePaymentDialog(page, env.accounts, env.ctx.notifier, party, {}, {});
+    dialog->open();
+    co_await awaitDialog(dialog);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+// The entries of the visible combo box named `name` on `page`.
+int comboEntries(QWidget &page, const QString &name)
+{
+    int entries = 0;
+    for (QComboBox *c : page.findChildren<QComboBox *>(name))
+        entries += c->isVisible() ? c->count() : 0;
+    return entries;
 }
 
 QList<ReadList> readLists()
@@ -2036,6 +2077,38 @@ QList<ReadList> readLists()
              auto *dialog = page.findChild<SupplierStatementDialog *>();
              return dialog && dialog->statement() ? 1 : 0;
          }},
+        // The sales records in the compact layout, under a narrow window: the
+        // list with its header's count and sums, and the summary's figures.
+        {QStringLiteral("transactions"), QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary),
+         QStringLiteral("No transactions found"),
+         [](Env &env, QWidget &page) { return showInvoicesBottomSheet(&page, env.ctx); },
+         [](QWidget &page) { return listRows(page, QStringLiteral("teamList")) + listRows(page, QStringLiteral("OwnRecordList")); },
+         QStringLiteral("compact transactions"), QSize(700, 1000)},
+        {QStringLiteral("sales figures"), QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary), QString(),
+         [](Env &env, QWidget &page) {
+             return openAndShowTab(showInvoicesBottomSheet(&page, env.ctx), &page, QStringLiteral("CompactNavSummary"));
+         },
+         [](QWidget &page) {
+             int figures = 0;
+             for (QWidget *card : page.findChildren<QWidget *>(QStringLiteral("CompactSummaryCard")))
+                 for (QLabel *l : card->findChildren<QLabel *>())
+                     figures += l->isVisible() && l->text().startsWith(QLatin1String("UGX ")) ? 1 : 0;
+             return figures;
+         },
+         QStringLiteral("compact sales summary"), QSize(700, 1000)},
+        {QStringLiteral("customers"), QStringLiteral("customer.get_customer_details"),
+         QStringLiteral("Customer not found. Create new customer"),
+         [](Env &env, QWidget &page) { return showReceivePaymentBottomSheet(&page, env.ctx); },
+         [](QWidget &page) { return listRows(page, QStringLiteral("CustomerList")); },
+         QStringLiteral("payment sheet's customers")},
+        {QStringLiteral("payment modes"), QStringLiteral("payment_entry.mode_of_payment"), QString(),
+         [](Env &env, QWidget &page) { return openPaymentSheetForACustomer(env, &page); },
+         [](QWidget &page) { return comboEntries(page, QStringLiteral("PaymentModeCombo")); },
+         QStringLiteral("payment sheet's modes")},
+        {QStringLiteral("payment modes"), QStringLiteral("payment_entry.mode_of_payment"), QString(),
+         [](Env &env, QWidget &page) { return openStatementPayment(env, &page); },
+         [](QWidget &page) { return comboEntries(page, QStringLiteral("PaymentModeBox")); },
+         QStringLiteral("statement payment's modes")},
     };
 }
 
@@ -2048,8 +2121,9 @@ void TestSampleShopDay::aListThatCouldNotBeReadSaysSoAndReadsAgain_data()
     const QList<ReadList> lists = readLists();
     for (int i = 0; i < lists.size(); ++i) {
         // A gateway's page in the server's place, or a sign-in page sent with 200.
-        QTest::addRow("%s, 504 page", qPrintable(lists.at(i).what)) << i << 504;
-        QTest::addRow("%s, 200 page", qPrintable(lists.at(i).what)) << i << 200;
+        const QString name = lists.at(i).row.isEmpty() ? lists.at(i).what : lists.at(i).row;
+        QTest::addRow("%s, 504 page", qPrintable(name)) << i << 504;
+        QTest::addRow("%s, 200 page", qPrintable(name)) << i << 200;
     }
 }
 
@@ -2084,7 +2158,7 @@ void TestSampleShopDay::aListThatCouldNotBeReadSaysSoAndReadsAgain()
     });
 
     QWidget page;
-    page.resize(1600, 1000);
+    page.resize(under.pageSize);
     page.show();
     QCoro::Task<> opened = under.open(env, page);
     const auto failedView = [&page]() -> ReadFailedView * {
@@ -2102,10 +2176,15 @@ void TestSampleShopDay::aListThatCouldNotBeReadSaysSoAndReadsAgain()
              qPrintable(failed->reasonLabel()->text()));
     QCOMPARE(failed->retryButton()->text(), QStringLiteral("Try Again"));
     // Neither its empty words nor a count of nothing.
-    static const QRegularExpression zeroCount(QStringLiteral("^(0 total|Total: 0|0 [a-z]+ found)"));
+    static const QRegularExpression zeroCount(
+        QStringLiteral("^(0 total|Total: 0|0 [a-z]+ found|0 [a-z ]+$|UGX 0(\\.0+)?$)"));
+    const auto saysNothing = [&](const QString &text) {
+        return (!under.emptyWords.isEmpty() && text == under.emptyWords) || zeroCount.match(text).hasMatch();
+    };
     for (QLabel *l : page.findChildren<QLabel *>())
-        QVERIFY2(!(l->isVisible() && (l->text() == under.emptyWords || zeroCount.match(l->text()).hasMatch())),
-                 qPrintable(l->text()));
+        QVERIFY2(!(l->isVisible() && saysNothing(l->text())), qPrintable(l->text()));
+    for (QAbstractButton *b : page.findChildren<QAbstractButton *>())
+        QVERIFY2(!(b->isVisible() && saysNothing(b->text())), qPrintable(b->text()));
     QCOMPARE(under.shown(page), 0);
 
     const qsizetype readsBefore = env.server.requestsTo(under.function).size();

@@ -112,6 +112,7 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
                                       << "Customers not fetched: the server cannot be reached; the list in use stays ("
                                       << m_customers.size() << "customers)";
         m_owed = true;
+        setReadError(QStringLiteral("The server cannot be reached"));
         co_return Outcome::Unreachable;
     }
     setLoading(true);
@@ -140,6 +141,7 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
                                          << (reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage)
                                          << "); the list in use stays";
         m_owed = true;
+        setReadError(QStringLiteral("The server cannot be reached"));
         setLoading(false);
         co_return Outcome::Unreachable;
     }
@@ -149,6 +151,7 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
     if (reply.ok()) {
         const QJsonValue message = reply.message();
         if (message.isArray()) {
+            setReadError(QString());
             setCustomers(objectsOf(message.toArray()));
             outcome = Outcome::Loaded;
             m_owed = false;
@@ -167,6 +170,7 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
         qCWarning(lcCustomers).noquote() << LogSym::Warn << "API Secret decryption error in customers fetch";
         outcome = Outcome::Rejected;
         m_owed = false;
+        setReadError(QStringLiteral("Failed to load customers: %1").arg(reply.httpStatus));
     } else if (reply.answeredWithStatus()) {
         error = QStringLiteral("Exception: Failed to load customers: %1").arg(reply.httpStatus);
     } else {
@@ -177,7 +181,17 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error fetching customers:" << error;
         if (m_notifier)
             m_notifier->error(QStringLiteral("Error fetching customers: ") + error, kErrorDurationMs);
+        setReadError(error);
     }
     setLoading(false);
     co_return outcome;
+}
+
+void PosCustomerService::setReadError(const QString &error)
+{
+    // A failure told again is told again: the field waiting on a retry hears it.
+    if (error.isEmpty() && m_readError.isEmpty())
+        return;
+    m_readError = error;
+    Q_EMIT readErrorChanged();
 }

@@ -60,6 +60,10 @@ public:
     bool isLoadingCustomers() const { return m_loadingCount > 0; }
     // The last load could not reach the server: the list in use may be out of date.
     bool isOwed() const { return m_owed; }
+    // Why the last load did not read the server's list; empty once one was
+    // read. A search of a list that could not be read finds nothing it can
+    // vouch for.
+    const QString &readError() const { return m_readError; }
 
     // The stored copy of `userId`'s last list; false when there is none usable.
     bool loadLocalCustomers(const QString &userId);
@@ -72,11 +76,13 @@ public:
 Q_SIGNALS:
     void customersChanged();
     void loadingChanged(bool loading);
+    void readErrorChanged();
 
 private:
     void setLoading(bool loading);
     // The server turned out to be unreachable: the page's loads under way give up.
     void lineIsDown();
+    void setReadError(const QString &error);
 
     ApiClient *m_api; // none: nothing to load from
     PreferenceStore *m_prefs;
@@ -85,6 +91,7 @@ private:
     QList<QJsonObject> m_customers;
     int m_loadingCount = 0;
     bool m_owed = false;
+    QString m_readError;
     // Shared by the page's loads under way; replaced once used.
     std::shared_ptr<ApiCancel> m_pageLoads;
 };

@@ -213,8 +213,11 @@ QCoro::Task<> ReceivePaymentService::fetchCustomers()
     if (!answer.customers) {
         qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error fetching customers:" << answer.error;
         m_notifier.error(QStringLiteral("Error fetching customers: ") + answer.error, kErrorMs);
+        m_customersReadError = answer.error;
+        Q_EMIT customersChanged();
         co_return;
     }
+    m_customersReadError.clear();
     m_customers = *answer.customers;
     m_filteredCustomers = m_customers;
     qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Loaded" << m_customers.size() << "customers";
@@ -232,8 +235,14 @@ QCoro::Task<> ReceivePaymentService::fetchPaymentOptions()
     const ModesAnswer answer = readPaymentModes(reply);
     switch (answer.kind) {
     case ModesAnswer::Kind::Unchanged:
-        co_return;
+        // Modes in hand stay; with none, the sheet has no list to offer.
+        if (!m_paymentOptions.isEmpty())
+            co_return;
+        m_modesReadError = QStringLiteral("The answer holds no list of payment modes");
+        qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error fetching payment options:" << m_modesReadError;
+        break;
     case ModesAnswer::Kind::Loaded:
+        m_modesReadError.clear();
         m_paymentOptions = answer.options;
         m_selectedPaymentMode = ReceivePaymentForm::initialPaymentMode(m_paymentOptions);
         qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Loaded" << m_paymentOptions.size() << "payment options";
@@ -241,6 +250,7 @@ QCoro::Task<> ReceivePaymentService::fetchPaymentOptions()
     case ModesAnswer::Kind::Failed:
         // No fallback list: a mode the server does not know would only be refused.
         m_paymentOptions.clear();
+        m_modesReadError = answer.error;
         qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error fetching payment options:" << answer.error;
         m_notifier.error(QStringLiteral("Error fetching payment options: ") + answer.error, kErrorMs);
         break;

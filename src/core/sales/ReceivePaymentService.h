@@ -98,6 +98,10 @@ public:
     const std::optional<CustomerRecord> &selectedCustomer() const { return m_selectedCustomer; }
     const QStringList &paymentOptions() const { return m_paymentOptions; }
     const std::optional<QString> &selectedPaymentMode() const { return m_selectedPaymentMode; }
+    // Why the last read of the customers or of the modes failed; empty once
+    // one was read whole. A list that could not be read is not an empty one.
+    const QString &customersReadError() const { return m_customersReadError; }
+    const QString &modesReadError() const { return m_modesReadError; }
     bool isProcessingPayment() const { return m_isProcessingPayment; }
     bool isCreatingCustomer() const { return m_isCreatingCustomer; }
 
@@ -136,6 +140,8 @@ private:
 
     quint64 m_customersFetch = 0; // the latest request for the customer list
     QList<CustomerRecord> m_customers;
+    QString m_customersReadError;
+    QString m_modesReadError;
     QList<CustomerRecord> m_filteredCustomers;
     std::optional<CustomerRecord> m_selectedCustomer;
     QStringList m_paymentOptions;

@@ -155,17 +155,21 @@ QCoro::Task<> PendingRequestCounter::fetchRequestCount()
         const Parsed parsed = countPending(reply.json);
         if (parsed.ok) {
             self->m_requestCount = parsed.count;
+            self->m_readError.clear();
             self->m_countLoading = false;
             Q_EMIT self->changed();
             qCInfo(lcAppBar).noquote() << LogSym::Ok << "Pending requests:" << parsed.count;
             co_return;
         }
         qCWarning(lcAppBar).noquote() << LogSym::Error << "Pending request count failed:" << parsed.error;
+        self->m_readError = QStringLiteral("The answer holds no list of requests");
     } else if (reply.answeredWithStatus()) {
         qCWarning(lcAppBar).noquote() << LogSym::Error << "Pending request count failed: status" << reply.httpStatus
                                       << reply.text.left(500);
+        self->m_readError = QStringLiteral("Failed to load requests: %1").arg(reply.httpStatus);
     } else {
         qCWarning(lcAppBar).noquote() << LogSym::Error << "Pending request count failed:" << reply.errorMessage;
+        self->m_readError = reply.errorMessage.isEmpty() ? QStringLiteral("The server did not answer") : reply.errorMessage;
     }
     self->m_countLoading = false;
     Q_EMIT self->changed();

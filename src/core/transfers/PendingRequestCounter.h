@@ -39,6 +39,9 @@ public:
     void refreshCountManually();
 
     int requestCount() const { return m_requestCount; }
+    // Why the last count could not be read; empty once one was. The count
+    // then says nothing of what is pending.
+    QString readError() const { return m_readError; }
     bool isLoading() const { return m_countLoading; }
     bool isAdmin() const { return m_isAdmin; }
     QString storedBaseUrl() const { return m_storedBaseUrl; }
@@ -74,6 +77,7 @@ private:
     Clock &m_clock;
 
     int m_requestCount = 0;
+    QString m_readError;
     bool m_countLoading = false;
     bool m_isAdmin = false;
     QString m_storedBaseUrl;

@@ -9,6 +9,7 @@
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 #include "ui/widgets/FigureReason.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/StillOpen.h"
 
 #include <QComboBox>
@@ -115,6 +116,13 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
     // The program's own form fields, as on every other form: never the system's bevelled controls.
     m_mode->setProperty("variant", QStringLiteral("field"));
     form->addWidget(m_mode);
+    m_modesFailed = new ReadFailedView(QStringLiteral("payment modes"), panel, ReadFailedView::Size::Inline);
+    m_modesFailed->hide();
+    connect(m_modesFailed, &ReadFailedView::retryRequested, this, [this] {
+        if (!m_loadingModes)
+            fetchPaymentOptions();
+    });
+    form->addWidget(m_modesFailed);
     m_modeError = plain({}, kError, panel);
     m_modeError->setObjectName(QStringLiteral("PaymentModeError"));
     m_modeError->hide();
@@ -177,15 +185,25 @@ QCoro::Task<> ReceivePaymentDialog::fetchPaymentOptions()
 {
     QPointer<ReceivePaymentDialog> self(this);
     CustomerAccountsService service = m_service;
+    m_loadingModes = true;
     CustomerAccountsService::PaymentOptions options = co_await service.fetchPaymentOptions();
     if (!self)
         co_return;
-    if (options.error) {
+    m_loadingModes = false;
+    if (options.error)
         m_notifier.error(QStringLiteral("Error fetching payment options: ") + *options.error, 3000);
+    if (!options.loaded) {
+        // Modes that could not be read are said to be so, with a way to read
+        // them again, never shown as an empty choice.
+        if (m_mode->count() == 0) {
+            m_modesFailed->setReason(options.error.value_or(QStringLiteral("The server did not send its payment modes")));
+            m_modesFailed->show();
+            m_mode->hide();
+        }
         co_return;
     }
-    if (!options.loaded)
-        co_return;
+    m_modesFailed->hide();
+    m_mode->show();
     m_mode->clear();
     m_mode->addItems(options.modes);
     m_mode->setCurrentIndex(options.selected ? static_cast<int>(options.modes.indexOf(*options.selected)) : -1);

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class ReadFailedView;
 
 // Records a payment received from the customer of the open statement: mode,
 // amount and remarks, posted to the server. Once the server accepts it the
@@ -36,6 +37,7 @@ public:
     QLabel *modeError() const { return m_modeError; }
     QLabel *amountError() const { return m_amountError; }
     QLabel *amountReason() const { return m_amountReason; }
+    ReadFailedView *modesFailedView() const { return m_modesFailed; }
     bool isProcessing() const { return m_processing; }
 
     // Runs once when the dialog opens.
@@ -53,8 +55,10 @@ private:
     DoneAction m_onDone;
     DoneAction m_onUncertain;
     bool m_processing = false;
+    bool m_loadingModes = false;
 
     QComboBox *m_mode = nullptr;
+    ReadFailedView *m_modesFailed = nullptr;
     QLineEdit *m_amount = nullptr;
     QPlainTextEdit *m_remarks = nullptr;
     QLabel *m_modeError = nullptr;

@@ -221,6 +221,9 @@ void ExpenseBottomSheet::refreshHeader()
                                 : Icons::pixmap(Icons::Glyph::Receipt, 22, Qt::white));
     m_title->setText(add ? QStringLiteral("Expense Claims") : QStringLiteral("My Expenses"));
     m_subtitle->setText(add ? Counted::of(m_addTab->expenseItems().size(), QStringLiteral("item"), QStringLiteral("items")) + QStringLiteral(" added")
+                        // Expenses that could not be read have no count to give.
+                        : m_postedReadFailed && m_postedExpenses.isEmpty()
+                            ? QString()
                             : Counted::of(m_postedExpenses.size(), QStringLiteral("transaction"), QStringLiteral("transactions")));
     for (int i = 0; i < 2; ++i) {
         m_tabButtons[i]->setStyleSheet(tabStyle(i == m_selectedTab));
@@ -403,6 +406,7 @@ QCoro::Task<> ExpenseBottomSheet::fetchPostedExpenses()
     switch (result.kind) {
     case Kind::Loaded:
         m_postedExpenses = result.expenses;
+        m_postedReadFailed = false;
         if (!m_postedExpenses.isEmpty() && !m_selectedExpense)
             m_selectedExpense = m_postedExpenses.first();
         m_viewTab->setReadError({});
@@ -412,10 +416,12 @@ QCoro::Task<> ExpenseBottomSheet::fetchPostedExpenses()
     case Kind::Unchanged:
         break;
     case Kind::HttpError:
+        m_postedReadFailed = true;
         m_viewTab->setReadError(QStringLiteral("Failed to fetch expenses: ") + QString::number(result.httpStatus));
         m_app.notifier.show(QStringLiteral("Failed to fetch expenses: ") + QString::number(result.httpStatus), o);
         break;
     case Kind::Failed:
+        m_postedReadFailed = true;
         m_viewTab->setReadError(result.error);
         m_app.notifier.show(QStringLiteral("Error fetching expenses: ") + result.error, o);
         break;

@@ -100,6 +100,7 @@ private:
     // shown, so the list always matches the range in the date boxes.
     quint64 m_postedFetchSeq = 0;
     QList<PostedExpense> m_postedExpenses;
+    bool m_postedReadFailed = false; // the last read of the expenses failed
     int m_selectedTab = 0;
     std::optional<PostedExpense> m_selectedExpense;
     bool m_isDetailViewVisible = false;

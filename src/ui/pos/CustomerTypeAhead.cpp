@@ -7,6 +7,7 @@
 #include "ui/style/Palette.h"
 #include "ui/style/AppStyle.h"
 #include "ui/widgets/ElidingLineEdit.h"
+#include "ui/widgets/ReadFailedView.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -16,6 +17,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -155,6 +157,19 @@ CustomerTypeAhead::CustomerTypeAhead(Clock *clock, QWidget *parent)
     boxLayout->addWidget(m_status);
     boxLayout->addWidget(m_statusHint);
     boxLayout->addWidget(m_list, 1);
+    m_failed = new ReadFailedView(QStringLiteral("customers"), m_box, ReadFailedView::Size::Inline);
+    // A click on it keeps the field's focus, and with it the box.
+    m_failed->retryButton()->setFocusPolicy(Qt::NoFocus);
+    m_failed->hide();
+    connect(m_failed, &ReadFailedView::retryRequested, this, [this] {
+        m_failed->hide();
+        m_status->setText(QStringLiteral("Searching customers..."));
+        AppStyle::setVariant(m_status, "tone", "accent");
+        m_status->show();
+        placeBox();
+        Q_EMIT retryRequested();
+    });
+    boxLayout->addWidget(m_failed);
     m_list->setObjectName(QStringLiteral("CustomerSuggestionList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new SuggestionDelegate(m_list));
@@ -185,6 +200,14 @@ CustomerTypeAhead::~CustomerTypeAhead()
 void CustomerTypeAhead::setCustomers(QList<QJsonObject> customers)
 {
     m_customers = std::move(customers);
+    if (m_box->isVisible())
+        showSuggestions(PosLayout::filterCustomers(m_customers, m_field->text()));
+}
+
+void CustomerTypeAhead::setReadError(const QString &reason)
+{
+    m_readError = reason;
+    m_failed->setReason(reason);
     if (m_box->isVisible())
         showSuggestions(PosLayout::filterCustomers(m_customers, m_field->text()));
 }
@@ -220,6 +243,7 @@ QCoro::Task<> CustomerTypeAhead::askSuggestions()
     m_status->show();
     m_statusHint->hide();
     m_list->hide();
+    m_failed->hide();
     placeBox();
     if (m_clock)
         co_await m_clock->delay(std::chrono::milliseconds(kDebounceMs));
@@ -241,10 +265,12 @@ void CustomerTypeAhead::showSuggestions(const QList<QJsonObject> &matches)
         m_model->appendRow(item);
     }
     const bool none = matches.isEmpty();
-    m_status->setVisible(none);
-    m_statusHint->setVisible(none);
+    const bool failed = none && !m_readError.isEmpty();
+    m_failed->setVisible(failed);
+    m_status->setVisible(none && !failed);
+    m_statusHint->setVisible(none && !failed);
     m_list->setVisible(!none);
-    if (none) {
+    if (none && !failed) {
         m_status->setText(QStringLiteral("No customers found"));
         AppStyle::setVariant(m_status, "tone", "title");
         m_statusHint->setText(QStringLiteral("Try a different search term"));
@@ -265,7 +291,7 @@ void CustomerTypeAhead::placeBox()
         w->installEventFilter(this);
     const QPoint at = m_field->mapTo(top, QPoint(0, m_field->height() + 4));
     const int rows = m_list->isVisible() ? std::min(m_model->rowCount(), 6) : 0;
-    const int height = rows > 0 ? rows * 52 + 12 : 72;
+    const int height = rows > 0 ? rows * 52 + 12 : m_failed->isVisibleTo(m_box) ? m_failed->sizeHint().height() + 16 : 72;
     m_box->setGeometry(at.x(), at.y(), m_field->width(), std::min(height, std::max(72, top->height() - at.y() - 8)));
     m_box->raise();
     m_box->show();

@@ -13,6 +13,7 @@ class QLineEdit;
 class QListView;
 class QStandardItemModel;
 class QToolButton;
+class ReadFailedView;
 
 // The sale's customer field: a type-ahead over the customers in memory.
 // Suggestions come 300 ms after the typing stops (all customers for an empty
@@ -31,6 +32,10 @@ public:
 
     void setCustomers(QList<QJsonObject> customers);
     void setDefaultCustomer(const QString &name);
+    // Why the customers could not be read (empty: they were). A search that
+    // finds nothing then says the list could not be loaded and offers to
+    // read it again, never that there is no such customer.
+    void setReadError(const QString &reason);
     // Another part of the page chose the customer (a held sale, after a sale).
     void setSelectedCustomer(const QJsonObject &customer);
     QJsonObject selectedCustomer() const { return m_selected; }
@@ -41,12 +46,15 @@ public:
     QLabel *suggestionStatus() const { return m_status; }
     QLabel *defaultBadge() const { return m_badge; }
     QToolButton *clearButton() const { return m_clear; }
+    ReadFailedView *readFailedView() const { return m_failed; }
     // Chooses the suggestion at this row of the box.
     void chooseSuggestion(int row);
 
 Q_SIGNALS:
     // The selection changed here (a choice, or the default on leaving the field).
     void customerSelected(const QJsonObject &customer);
+    // "Try Again" under a failed read: the page reads the customers again.
+    void retryRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,4 +82,6 @@ private:
     QLabel *m_statusHint;
     QListView *m_list;
     QStandardItemModel *m_model;
+    ReadFailedView *m_failed = nullptr;
+    QString m_readError;
 };

@@ -227,6 +227,9 @@ QWidget *SupermarketPOS::buildCartColumn()
         updateCustomerLoading();
     });
     connect(m_customers, &PosCustomerService::loadingChanged, this, &SupermarketPOS::updateCustomerLoading);
+    connect(m_customers, &PosCustomerService::readErrorChanged, field,
+            [this, field] { field->setReadError(m_customers->readError()); });
+    connect(field, &CustomerTypeAhead::retryRequested, this, [this] { fetchCustomers(true); });
     connect(field, &CustomerTypeAhead::customerSelected, this, [this](const QJsonObject &c) { m_selectedCustomer = c; });
     connect(m_customerPanel, &CustomerPanel::refreshRequested, this, [this] { refreshCustomers(); });
 
@@ -352,8 +355,10 @@ void SupermarketPOS::updateCustomerLoading()
 {
     // A list in hand (the stored one, or an earlier load's) stays usable while
     // a newer one loads, however long that takes: a named or credit sale never
-    // waits on the line.
-    m_customerPanel->setLoading(m_customers->isLoadingCustomers() && m_customers->customers().isEmpty());
+    // waits on the line. A field in use (its Try Again after a failed read)
+    // stays, its box saying that the customers are being read.
+    m_customerPanel->setLoading(m_customers->isLoadingCustomers() && m_customers->customers().isEmpty()
+                                && !m_customerPanel->typeAhead()->field()->hasFocus());
 }
 
 QCoro::Task<bool> SupermarketPOS::fetchCustomers(bool byCashier)

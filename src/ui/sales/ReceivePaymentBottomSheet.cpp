@@ -14,6 +14,7 @@
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/widgets/GivingScrollArea.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -203,6 +204,11 @@ QWidget *ReceivePaymentBottomSheet::buildCustomerSearchSection()
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { customerTapped(index.row()); });
     layout->addWidget(m_list);
 
+    m_customersFailed = new ReadFailedView(QStringLiteral("customers"), section, ReadFailedView::Size::Inline);
+    connect(m_customersFailed, &ReadFailedView::retryRequested, this, [this] { m_service->fetchCustomers(); });
+    m_customersFailed->hide();
+    layout->addWidget(m_customersFailed);
+
     m_createCustomer = new QPushButton(QStringLiteral("Customer not found. Create new customer"), section);
     m_createCustomer->setObjectName(QStringLiteral("CreateCustomerLink"));
     m_createCustomer->setFlat(true);
@@ -230,6 +236,10 @@ QWidget *ReceivePaymentBottomSheet::buildPaymentPanel()
         m_service->setSelectedPaymentMode(m_mode->itemText(index));
     });
     m_modeError = addField(layout, QStringLiteral("Payment Mode"), m_mode, panel);
+    m_modesFailed = new ReadFailedView(QStringLiteral("payment modes"), panel, ReadFailedView::Size::Inline);
+    connect(m_modesFailed, &ReadFailedView::retryRequested, this, [this] { m_service->fetchPaymentOptions(); });
+    m_modesFailed->hide();
+    layout->insertWidget(layout->indexOf(m_modeError), m_modesFailed);
 
     m_amount = lineEdit(QStringLiteral("AmountField"), QStringLiteral("Enter amount"), panel);
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -300,8 +310,17 @@ void ReceivePaymentBottomSheet::refresh()
     m_selectedRow->setVisible(selected.has_value());
     if (selected)
         m_selectedName->setText(selected->customerName);
+    // Customers that could not be read are told as such: neither an empty
+    // list nor "Customer not found" stands for them.
+    const bool customersFailed = !m_service->customersReadError().isEmpty() && m_service->customers().isEmpty();
+    m_customersFailed->setReason(m_service->customersReadError());
+    m_customersFailed->setVisible(!selected && customersFailed);
     m_list->setVisible(!selected && !m_service->filteredCustomers().isEmpty());
-    m_createCustomer->setVisible(m_service->filteredCustomers().isEmpty() && !m_search->text().isEmpty());
+    m_createCustomer->setVisible(!customersFailed && m_service->filteredCustomers().isEmpty() && !m_search->text().isEmpty());
+    const bool modesFailed = !m_service->modesReadError().isEmpty() && m_service->paymentOptions().isEmpty();
+    m_modesFailed->setReason(m_service->modesReadError());
+    m_modesFailed->setVisible(modesFailed);
+    m_mode->setVisible(!modesFailed);
     m_paymentPanel->setVisible(selected.has_value());
     m_referencePanel->setVisible(ReceivePaymentForm::needsReference(m_service->selectedPaymentMode().value_or(QString())));
 }

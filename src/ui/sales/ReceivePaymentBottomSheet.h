@@ -14,6 +14,7 @@ class QProgressBar;
 class QPushButton;
 class QStringListModel;
 class QToolButton;
+class ReadFailedView;
 class ReceivePaymentService;
 
 // The receive-payment sheet: find or create the customer, choose the mode of
@@ -60,9 +61,11 @@ private:
     QListView *m_list = nullptr;
     QStringListModel *m_listModel = nullptr;
     QPushButton *m_createCustomer = nullptr;
+    ReadFailedView *m_customersFailed = nullptr;
 
     QWidget *m_paymentPanel = nullptr;
     QComboBox *m_mode = nullptr;
+    ReadFailedView *m_modesFailed = nullptr;
     QLineEdit *m_amount = nullptr;
     QWidget *m_referencePanel = nullptr;
     QLineEdit *m_postingDate = nullptr;

@@ -2,6 +2,7 @@
 #include "ui/style/Icons.h"
 
 #include "ui/widgets/Labels.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "core/sales/SalesWorkspace.h"
 #include "ui/sales/TeamView.h"
 #include "ui/style/ShellStyle.h"
@@ -295,6 +296,14 @@ QWidget *WorkspaceCompactLayout::buildSummaryTab()
         m_summary.insert(QString::fromLatin1(t.label), value);
     }
     col->addWidget(c);
+    m_summaryCard = c;
+    m_summaryFailed = new ReadFailedView(QStringLiteral("sales figures"), inner);
+    m_summaryFailed->hide();
+    connect(m_summaryFailed, &ReadFailedView::retryRequested, this, [this] {
+        if (!m_ws.isLoading())
+            m_ws.refresh();
+    });
+    col->addWidget(m_summaryFailed);
     col->addWidget(actionButtons(*this, m_ws, true, inner));
     col->addStretch(1);
     scroll->setWidget(inner);
@@ -341,13 +350,19 @@ void WorkspaceCompactLayout::redraw()
     const bool teamTitle = m_ws.showAdminSales();
     m_icon->setPixmap(Icons::pixmap(teamTitle ? Glyph::People : Glyph::Chart, 24, Qt::white));
     m_title->setText(teamTitle ? QStringLiteral("Team Performance") : QStringLiteral("Sales"));
-    m_subtitle->setText(Counted::of(m_ws.filteredInvoices().size() + m_ws.filteredPayments().size(), QStringLiteral("transaction"),
-                                    QStringLiteral("transactions")));
+    // Records that could not be read have no count and no sums to give: the
+    // figures are left blank rather than read as nothing sold.
+    const bool failed = !m_ws.loadError().isEmpty();
+    m_subtitle->setText(failed ? QString()
+                               : Counted::of(m_ws.filteredInvoices().size() + m_ws.filteredPayments().size(),
+                                             QStringLiteral("transaction"), QStringLiteral("transactions")));
+    m_subtitle->setVisible(!failed);
     m_toggle->redraw();
     const WorkspaceCompactFigures head = WorkspaceCompactFigures::header(m_ws);
-    m_headerFigures.value(QStringLiteral("Sales"))->setText(money(head.totalSales));
-    m_headerFigures.value(QStringLiteral("Received"))->setText(money(head.payments));
-    m_headerFigures.value(QStringLiteral("Due"))->setText(money(head.creditSales));
+    const auto figure = [failed](double v) { return failed ? QStringLiteral("\u2014") : money(v); };
+    m_headerFigures.value(QStringLiteral("Sales"))->setText(figure(head.totalSales));
+    m_headerFigures.value(QStringLiteral("Received"))->setText(figure(head.payments));
+    m_headerFigures.value(QStringLiteral("Due"))->setText(figure(head.creditSales));
 
     const int index = m_ws.mobileNavIndex();
     m_tabs->setCurrentIndex(index);
@@ -369,6 +384,9 @@ void WorkspaceCompactLayout::redraw()
         m_ownList->redraw();
     }
 
+    m_summaryCard->setVisible(!failed);
+    m_summaryFailed->setVisible(failed);
+    m_summaryFailed->setReason(m_ws.loadError());
     const WorkspaceCompactFigures f = WorkspaceCompactFigures::summary(m_ws);
     const double values[] = {f.totalSales, f.totalReturns, f.netSales, f.paidSales,
                              f.creditSales, f.payments, f.expenses, f.netBalance};

@@ -7,6 +7,7 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class ReadFailedView;
 
 // The compact layout's figures: the header's three and the summary tab's eight.
 struct WorkspaceCompactFigures
@@ -65,5 +66,7 @@ private:
     WorkspaceOwnList *m_ownList = nullptr;
     QWidget *m_team = nullptr;
     QMap<QString, QLabel *> m_summary;
+    QWidget *m_summaryCard = nullptr;
+    ReadFailedView *m_summaryFailed = nullptr;
     QPushButton *m_nav[2] = {nullptr, nullptr};
 };

@@ -375,7 +375,9 @@ void WorkspaceWideLayout::redrawHeader()
     const bool team = m_ws.showAdminSales();
     m_headerIcon->setPixmap(Icons::pixmap(team ? Glyph::People : Glyph::Chart, 24, Qt::white));
     m_title->setText(team ? QStringLiteral("Team Performance") : QStringLiteral("Sales Dashboard"));
-    m_subtitle->setText(team ? QString::number(m_ws.userSummaries().size()) + QStringLiteral(" team members")
+    // A team that could not be read has no number of members to give.
+    const bool failed = !m_ws.loadError().isEmpty();
+    m_subtitle->setText(team ? (failed ? QString() : QString::number(m_ws.userSummaries().size()) + QStringLiteral(" team members"))
                              : QStringLiteral("Manage your invoices & payments"));
     m_toggle->redraw();
 }
@@ -392,7 +394,8 @@ void WorkspaceWideLayout::redrawStats()
         QColor color = r.color;
         if (QLatin1String(r.label) == QLatin1String("Net Balance") && v < 0)
             color = QColor(Palette::red500);
-        value->setText(money(v));
+        // Records that could not be read have no sums: blank, not nothing sold.
+        value->setText(m_ws.loadError().isEmpty() ? money(v) : QStringLiteral("\u2014"));
         AppStyle::setSheet(value, valueStyle(color, r.highlight));
     }
 }

@@ -15,6 +15,7 @@
 #include "ui/shell/TitleBarParts.h"
 #include "core/transfers/MaterialRequestEvents.h"
 #include "core/transfers/PendingRequestCounter.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "ui/transfers/ViewMaterialRequestsDialog.h"
 #include "ui/style/Tones.h"
 #include "ui/style/Palette.h"
@@ -439,8 +440,6 @@ QCoro::Task<> CustomPosAppBar::confirmLogout(QPointer<QDialog> dialog)
 
 void CustomPosAppBar::showCountInfoDialog()
 {
-    const int count = m_counter->requestCount();
-    const QRgb color = count > 0 ? kAmber : kGreen;
     auto *dialog = new BarrierDialog(this);
     dialog->setObjectName(QStringLiteral("RequestCountDialog"));
     dialog->setCardWidth(360);
@@ -453,45 +452,41 @@ void CustomPosAppBar::showCountInfoDialog()
                                   dialog->card()),
                         1);
     dialog->body()->addLayout(titleRow);
-    dialog->body()->addWidget(textLabel(QStringLiteral("Pending requests in date range:"),
-                                        Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; color: @slate;")),
-                                        dialog->card()));
+    auto *caption = textLabel(QStringLiteral("Pending requests in date range:"),
+                              Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; color: @slate;")),
+                              dialog->card());
+    dialog->body()->addWidget(caption);
 
     auto *box = new QFrame(dialog->card());
     box->setObjectName(QStringLiteral("CountBox"));
-    QColor tint = QColor::fromRgba(color);
-    box->setStyleSheet(QStringLiteral("#CountBox { background: rgba(%1, %2, %3, 0.10); border: 1px solid rgba(%1, %2, %3, 0.35);"
-                                      " border-radius: 12px; }")
-                           .arg(tint.red())
-                           .arg(tint.green())
-                           .arg(tint.blue()));
     auto *boxCol = new QVBoxLayout(box);
     boxCol->setContentsMargins(16, 14, 16, 14);
     boxCol->setSpacing(4);
     auto *countRow = new QHBoxLayout;
     countRow->addStretch(1);
     auto *glyph = new QLabel(box);
-    glyph->setPixmap(Icons::pixmap(count > 0 ? Icons::Glyph::Clipboard : Icons::Glyph::CheckCircle, 30, tint));
     countRow->addWidget(glyph);
-    auto *number = textLabel(QString::number(count),
-                             QStringLiteral("font-family: Inter; font-size: 34px; font-weight: 800; color: %1;").arg(tint.name()),
-                             box);
+    auto *number = textLabel(QString(), QString(), box);
     number->setObjectName(QStringLiteral("CountNumber"));
     countRow->addWidget(number);
     countRow->addStretch(1);
     boxCol->addLayout(countRow);
-    auto *state = textLabel(count == 0 ? QStringLiteral("No pending requests") : QStringLiteral("Pending requests need attention"),
-                            QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: %1;").arg(tint.name()),
-                            box);
+    auto *state = textLabel(QString(), QString(), box);
+    state->setObjectName(QStringLiteral("CountState"));
     state->setAlignment(Qt::AlignCenter);
     boxCol->addWidget(state);
     dialog->body()->addWidget(box);
 
-    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    // A count that could not be read is no count: the dialog says so and
+    // offers to read it again, never "0" or "No pending requests".
+    auto *failed = new ReadFailedView(QStringLiteral("pending requests"), dialog->card(), ReadFailedView::Size::Inline);
+    dialog->body()->addWidget(failed);
+
     const QString small = Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; color: @slate500;"));
     dialog->body()->addWidget(textLabel(QStringLiteral("Tap the badge to view all requests"), small, dialog->card()));
-    dialog->body()->addWidget(textLabel(
-        QStringLiteral("Last updated: ") + en.toString(m_ctx.clock.now(), QStringLiteral("h:mm AP")), small, dialog->card()));
+    auto *updated = textLabel(QString(), small, dialog->card());
+    updated->setObjectName(QStringLiteral("CountUpdated"));
+    dialog->body()->addWidget(updated);
     dialog->body()->addWidget(textLabel(QStringLiteral("Auto-refreshes every 20 minutes"), small, dialog->card()));
 
     auto *refresh = new QPushButton(QStringLiteral("Refresh Now"), dialog->card());
@@ -507,6 +502,45 @@ void CustomPosAppBar::showCountInfoDialog()
     dialog->body()->addLayout(actions);
 
     QPointer<PendingRequestCounter> counter(m_counter);
+    Clock &clock = m_ctx.clock;
+    const auto redrawCount = [counter, caption, box, glyph, number, state, failed, updated, refresh, &clock] {
+        if (!counter)
+            return;
+        const QString error = counter->readError();
+        // While it is read again the failure stands, its Try Again held.
+        const bool unread = !error.isEmpty();
+        caption->setVisible(!unread);
+        box->setVisible(!unread);
+        updated->setVisible(!unread);
+        refresh->setVisible(!unread);
+        failed->setVisible(unread);
+        failed->setReason(error);
+        failed->retryButton()->setEnabled(!counter->isLoading());
+        if (unread)
+            return;
+        const int count = counter->requestCount();
+        const QColor tint = QColor::fromRgba(count > 0 ? kAmber : kGreen);
+        box->setStyleSheet(QStringLiteral("#CountBox { background: rgba(%1, %2, %3, 0.10); border: 1px solid rgba(%1, %2, %3, 0.35);"
+                                          " border-radius: 12px; }")
+                               .arg(tint.red())
+                               .arg(tint.green())
+                               .arg(tint.blue()));
+        glyph->setPixmap(Icons::pixmap(count > 0 ? Icons::Glyph::Clipboard : Icons::Glyph::CheckCircle, 30, tint));
+        number->setText(QString::number(count));
+        number->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 34px; font-weight: 800; color: %1;").arg(tint.name()));
+        state->setText(count == 0 ? QStringLiteral("No pending requests") : QStringLiteral("Pending requests need attention"));
+        state->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: %1;").arg(tint.name()));
+        const QLocale en(QLocale::English, QLocale::UnitedStates);
+        updated->setText(QStringLiteral("Last updated: ") + en.toString(clock.now(), QStringLiteral("h:mm AP")));
+    };
+    redrawCount();
+    connect(m_counter, &PendingRequestCounter::changed, dialog, redrawCount);
+    // Read again with the dialog open: the count, or the failure, shows in it.
+    connect(failed, &ReadFailedView::retryRequested, dialog, [counter] {
+        if (counter)
+            counter->refreshCountManually();
+    });
+
     connect(refresh, &QPushButton::clicked, dialog, [dialog, counter] {
         if (counter)
             counter->refreshCountManually();
