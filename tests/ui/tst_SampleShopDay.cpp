@@ -2167,7 +2167,11 @@ void TestSampleShopDay::aListThatCouldNotBeReadSaysSoAndReadsAgain()
                 return v;
         return nullptr;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(failedView(), 20000);
+    // A plain wait that ends when its time is up (QTRY_* waits three times
+    // as long on a failure): a fault in every list fails the table row by
+    // row, well inside the program's time limit.
+    QVERIFY2(QTest::qWaitFor([&] { return failedView() != nullptr; }, 8000),
+             qPrintable(under.what + QStringLiteral(": no failed read shown")));
     ReadFailedView *failed = failedView();
     QCOMPARE(failed->titleLabel()->text(), QStringLiteral("Could not load ") + under.what);
     QVERIFY(failed->titleLabel()->palette().color(QPalette::WindowText) == QColor(Palette::red));
@@ -2194,7 +2198,7 @@ void TestSampleShopDay::aListThatCouldNotBeReadSaysSoAndReadsAgain()
     QVERIFY2(QTest::qWaitFor([&] {
                  env.clock.advance(std::chrono::milliseconds(250));
                  return under.shown(page) > 0;
-             }, 20000),
+             }, 8000),
              qPrintable(under.what + QStringLiteral(" not shown after Try Again")));
     QVERIFY(env.server.requestsTo(under.function).size() > readsBefore);
     QVERIFY(!failedView());
