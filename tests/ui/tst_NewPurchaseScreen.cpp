@@ -2,6 +2,7 @@
 // line layouts, the empty catalogue, round amounts and a post that outlives
 // the dialog.
 #include "SamplePurchasing.h"
+#include "FigureEntry.h"
 #include "ShellTestEnv.h"
 #include "ui/purchasing/NewPurchaseScreen.h"
 #include "ui/purchasing/PurchaseItemsStep.h"
@@ -257,16 +258,7 @@ void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted()
     QVERIFY(e);
     QLineEdit *field = rate ? e->rateField() : e->quantityField();
     QLabel *why = rate ? e->rateReason() : e->quantityReason();
-    field->setFocus();
-    field->selectAll();
-    if (typed.isEmpty()) {
-        QTest::keyClick(field, Qt::Key_Backspace);
-    } else if (pasted) {
-        QGuiApplication::clipboard()->setText(typed);
-        QTest::keySequence(field, QKeySequence::Paste);
-    } else {
-        QTest::keyClicks(field, typed);
-    }
+    enterFigure(field, typed, pasted);
     // Every keystroke stays, also once the field is left (a figure is then
     // written as the line holds it: .5 as 0.5).
     QCOMPARE(field->text(), typed);

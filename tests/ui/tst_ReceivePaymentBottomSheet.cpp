@@ -236,7 +236,11 @@ void TestReceivePaymentBottomSheet::clearingKeepsTheLastMatches()
     chooseFirstMatch(QStringLiteral("okello"));
     const qsizetype matches = m_sheet->service().filteredCustomers().size();
     QVERIFY(matches > 1 && matches < 240);
-    QTest::mouseClick(child<QToolButton>(m_sheet, "ClearCustomer"), Qt::LeftButton);
+    // The chosen customer's row has just shown: its button is clicked once
+    // it is laid out, as a person sees it.
+    auto *clear = child<QToolButton>(m_sheet, "ClearCustomer");
+    QTRY_VERIFY(clear->isVisible() && !clear->size().isEmpty());
+    QTest::mouseClick(clear, Qt::LeftButton);
     QVERIFY(!m_sheet->service().selectedCustomer());
     QCOMPARE(child<QLineEdit>(m_sheet, "CustomerSearch")->text(), QString());
     auto *list = child<QListView>(m_sheet, "CustomerList");

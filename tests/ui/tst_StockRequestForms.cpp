@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "FigureEntry.h"
 #include "SampleMaterialRequests.h"
 #include "SampleMaterialTransfers.h"
 #include "SampleShop.h"
@@ -385,16 +386,7 @@ void TestStockRequestForms::theQuantityShownIsTheQuantityBooked()
     QTest::mouseClick(row->plusButton(), Qt::LeftButton);
     QTest::mouseClick(row->plusButton(), Qt::LeftButton);
     QLineEdit *field = row->qtyField();
-    field->setFocus();
-    field->selectAll();
-    if (typed.isEmpty()) {
-        QTest::keyClick(field, Qt::Key_Backspace);
-    } else if (pasted) {
-        QGuiApplication::clipboard()->setText(typed);
-        QTest::keySequence(field, QKeySequence::Paste);
-    } else {
-        QTest::keyClicks(field, typed);
-    }
+    enterFigure(field, typed, pasted);
 
     QCOMPARE(field->text(), typed);
     // Pasted, the row keeps its 3; key by key, the last quantity the field

@@ -1,4 +1,5 @@
 #include "ProgramLook.h"
+#include "FigureEntry.h"
 #include "RecordingNotifier.h"
 #include "ui/barcode/BarcodeInputDialog.h"
 #include "ui/barcode/BarcodeScanButton.h"
@@ -272,16 +273,7 @@ void TestUomDialogs::theQuantityShownIsTheQuantityInTheCart()
     QVERIFY(d);
     const qint64 before = cartLine ? 3 : 1;
     QLineEdit *field = d->quantityField();
-    field->setFocus();
-    field->selectAll();
-    if (typed.isEmpty()) {
-        QTest::keyClick(field, Qt::Key_Backspace);
-    } else if (pasted) {
-        QGuiApplication::clipboard()->setText(typed);
-        QTest::keySequence(field, QKeySequence::Paste);
-    } else {
-        QTest::keyClicks(field, typed);
-    }
+    enterFigure(field, typed, pasted);
     // Every keystroke stays.
     QCOMPARE(field->text(), typed);
     const qint64 shown = reason.isEmpty() ? typed.toLongLong() : before;

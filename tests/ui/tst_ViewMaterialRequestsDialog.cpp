@@ -1,4 +1,5 @@
 #include "Animations.h"
+#include "FigureEntry.h"
 #include "CardReach.h"
 #include "SampleCatalogue.h"
 #include "SampleMaterialRequests.h"
@@ -464,16 +465,7 @@ void TestViewMaterialRequestsDialog::approvalKeepsWhatIsNoQuantity()
     QLabel *why = approve->quantityReasons().at(0);
     QCOMPARE(field->text(), QStringLiteral("6"));
     QVERIFY(!why->isVisible());
-    field->setFocus();
-    field->selectAll();
-    if (typed.isEmpty()) {
-        QTest::keyClick(field, Qt::Key_Backspace);
-    } else if (pasted) {
-        QGuiApplication::clipboard()->setText(typed);
-        QTest::keySequence(field, QKeySequence::Paste);
-    } else {
-        QTest::keyClicks(field, typed);
-    }
+    enterFigure(field, typed, pasted);
     QCOMPARE(field->text(), typed);
     QVERIFY(why->isVisible());
     QCOMPARE(why->text(), reason);

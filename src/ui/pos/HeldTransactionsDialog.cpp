@@ -371,7 +371,7 @@ HeldTransactionsDialog::HeldTransactionsDialog(QWidget *context, PosState &state
     // not grow or shrink, nor Close move under the pointer, while a sale is
     // parked or leaves; beyond it the list scrolls and says so.
     const int windowHeight = context && context->window() ? LayerArea::of(context->window()).height() : 700;
-    m_list = new HeldList(std::clamp(windowHeight * 7 / 10, kLeastListHeight, 640), card());
+    m_list = new HeldList(std::clamp(windowHeight * 3 / 4, kLeastListHeight, 640), card());
     m_list->setObjectName(QStringLiteral("HeldList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_cards);
