@@ -79,5 +79,7 @@ private:
     QPushButton *m_action;
     QPushButton *m_showAll;
     QToolButton *m_close;
-    QPointer<QFrame> m_panel;
+    // A plain widget's pointer: it is read while the window takes the panel
+    // down, when the panel is no longer a frame.
+    QPointer<QWidget> m_panel;
 };

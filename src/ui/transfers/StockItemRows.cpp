@@ -307,6 +307,14 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
     line->addWidget(m_remove);
 }
 
+StockRowEditor::~StockRowEditor()
+{
+    // Its quantity field loses the focus as the widgets below are destroyed,
+    // after this editor's own part is gone: it must no longer reach it.
+    if (m_qty)
+        m_qty->disconnect(this);
+}
+
 void StockRowEditor::fitQuantityField(const QString &text)
 {
     m_qty->ensurePolished();

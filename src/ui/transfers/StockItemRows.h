@@ -24,6 +24,7 @@ class StockRowEditor : public QWidget
     Q_OBJECT
 public:
     StockRowEditor(StockRowListModel &rows, const StockItemLoader &items, QWidget *parent);
+    ~StockRowEditor() override;
 
     // Draws the row at `index` (its number, texts and status).
     void showRow(const QModelIndex &index);
