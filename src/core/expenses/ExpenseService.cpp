@@ -89,15 +89,14 @@ ExpenseService::PostResult ExpenseService::readPostReply(const ApiReply &reply)
     // Status 200 says the claim was created only with the server's own JSON
     // object: a page in its place (a gateway's, a hotspot's sign-in page), a
     // body cut short or one that cannot be read may come from anywhere.
-    const bool serversOwn200 = reply.httpStatus == 200 && reply.ok() && reply.isJson && reply.json.isObject();
-    if (reply.unsure() || (reply.httpStatus == 200 && !serversOwn200)) {
+    if (PostFailure::unsureAfter200(reply)) {
         // The post went out, and no answer of the server's own came (none, a
         // gateway's page, one that cannot be read): it may have recorded the claim.
         out.timedOut = reply.error == ApiError::Timeout;
         out.answerLost = !out.timedOut;
         const QString what = QStringLiteral("claim");
         const QString where = QStringLiteral("the posted expenses");
-        out.error = reply.unsure() ? PostFailure::text(reply, what, where) : PostFailure::text(ApiError::NotJson, what, where);
+        out.error = PostFailure::unsureText(reply, what, where);
         return out;
     }
     if (transportFailed(reply)) {
@@ -107,7 +106,7 @@ ExpenseService::PostResult ExpenseService::readPostReply(const ApiReply &reply)
     // The server's own answer with HTTP 200 means the claim was created,
     // whatever its object holds: reading it as a failure would invite posting
     // the same claim twice.
-    if (serversOwn200) {
+    if (PostFailure::bookedBy200(reply)) {
         out.kind = PostResult::Kind::Posted;
         out.expenseNumber = ServerText::read(reply.messageObject(), "name", QStringLiteral("N/A"));
         return out;

@@ -95,6 +95,11 @@ QString text(const ApiReply &reply, const QString &what, const QString &where)
     return Sentences::join(first, QStringLiteral("The %1 may have been recorded: check %2 before retrying.").arg(what, where));
 }
 
+QString unsureText(const ApiReply &reply, const QString &what, const QString &where)
+{
+    return reply.unsure() ? text(reply, what, where) : text(ApiError::NotJson, what, where);
+}
+
 namespace {
 
 bool namesRefusal(const QString &status)

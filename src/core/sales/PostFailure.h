@@ -33,6 +33,16 @@ QString cause(const ApiReply &reply);
 QString text(ApiError error, const QString &what, const QString &where);
 QString text(const ApiReply &reply, const QString &what, const QString &where);
 
+// A write whose function is booked by status 200 alone is booked only with the
+// server's own JSON object: a page in its place (a gateway's, a hotspot's
+// sign-in page) says nothing of what the server did.
+inline bool bookedBy200(const ApiReply &reply) { return reply.ok() && reply.httpStatus == 200 && reply.json.isObject(); }
+// Such a write that may have been recorded: no answer of the server's own, or
+// a 200 that is not its JSON object.
+inline bool unsureAfter200(const ApiReply &reply) { return reply.unsure() || (reply.httpStatus == 200 && !bookedBy200(reply)); }
+// text() for such an answer: what came, or that the answer could not be read.
+QString unsureText(const ApiReply &reply, const QString &what, const QString &where);
+
 // What the server's own answer, read whole, says of a write whose function
 // names its outcome in `message.status`.
 enum class Said { Yes, No, Neither };

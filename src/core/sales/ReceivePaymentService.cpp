@@ -324,22 +324,20 @@ QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createC
     // Status 200 with the server's own JSON object made the customer, whatever
     // that object says; any other answer that is not the server's own (a
     // gateway's page, a 200 page, no answer) leaves it open.
-    const bool serversOwn200 = reply.httpStatus == 200 && reply.ok() && reply.json.isObject();
-    if (serversOwn200) {
+    if (PostFailure::bookedBy200(reply)) {
         qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Customer created";
         m_notifier.success(QStringLiteral("Customer created successfully!"), kShortMs);
         co_await fetchCustomers();
         if (!self)
             co_return CreateOutcome::Created;
         outcome = CreateOutcome::Created;
-    } else if (reply.unsure() || reply.httpStatus == 200) {
+    } else if (PostFailure::unsureAfter200(reply)) {
         // Perhaps created: told once, naming the customer, standing until it
         // is closed; the list reloads to show whether it is there, and the
         // form lets go of it rather than create it twice.
         const QString what = QStringLiteral("customer");
         const QString where = QStringLiteral("the customer list");
-        const QString error = reply.unsure() ? PostFailure::text(reply, what, where)
-                                             : PostFailure::text(ApiError::NotJson, what, where);
+        const QString error = PostFailure::unsureText(reply, what, where);
         qCWarning(lcReceivePayment).noquote() << LogSym::Warn << "Customer may have been created:" << error;
         LateOutcome::mayBeRecorded(m_notifier, maker, QStringLiteral("New customer ") + name.trimmed(), error);
         outcome = CreateOutcome::Unsure;

@@ -135,12 +135,12 @@ bool SalesRecordActions::unsure(const ApiReply &reply)
     // Status 200 alone makes the change, but only with the server's own JSON
     // object: a page in its place (a hotspot's sign-in page) or JSON of another
     // shape says nothing of what the server did.
-    return reply.unsure() || (reply.httpStatus == 200 && !(reply.ok() && reply.json.isObject()));
+    return PostFailure::unsureAfter200(reply);
 }
 
 ActionError SalesRecordActions::failureOf(const ApiReply &reply, const QString &refusal)
 {
-    if (reply.ok() && reply.httpStatus == 200 && reply.json.isObject())
+    if (PostFailure::bookedBy200(reply))
         return std::nullopt;
     // Not the server's own answer: said in words, never by its page.
     if (reply.unsure())
@@ -244,8 +244,7 @@ QCoro::Task<ActionError> SalesRecordActions::post(Change change)
     const bool mayBeRecorded = failure && unsure(reply);
     if (mayBeRecorded) {
         const QString where = QStringLiteral("the sales records");
-        failure = reply.unsure() ? PostFailure::text(reply, change.what, where)
-                                 : PostFailure::text(ApiError::NotJson, change.what, where);
+        failure = PostFailure::unsureText(reply, change.what, where);
         failure.mayBeRecorded = true;
     }
     else if (failure)
