@@ -92,10 +92,13 @@ bool isSocketError(ApiError e)
     return e == ApiError::ConnectionRefused || e == ApiError::HostNotFound || e == ApiError::Connection;
 }
 
-QString userFriendlyErrorMessage(bool authKind, const QString &errorText)
+QString userFriendlyErrorMessage(bool authKind, const QString &errorText, bool unreadable)
 {
     if (authKind)
         return QStringLiteral("Session expired. Please login again.");
+    // The server answered, so the line is not to blame.
+    if (unreadable)
+        return QString::fromLatin1(ItemFetchService::kUnreadableAnswer);
     const QString t = errorText.toLower();
     auto has = [&t](const char *word) { return t.contains(QLatin1String(word)); };
     if (has("auth") || has("401") || has("403") || has("session"))
@@ -734,7 +737,8 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
         Q_UNUSED(loaded);
         if (run->serviceGone())
             co_return serviceGone();
-        const QString text = userFriendlyErrorMessage(failure->kind == Failure::Auth, failure->text);
+        const QString text = userFriendlyErrorMessage(failure->kind == Failure::Auth, failure->text,
+                                                      failure->kind == Failure::Format);
         if (run->showNotifications)
             notify(*run, text, 4000, Notice::Failure);
         FetchResult result = makeResult(false, text, m_cachedItems);
