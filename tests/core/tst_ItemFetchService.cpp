@@ -391,6 +391,14 @@ void TestItemFetchService::retryPolicy_data()
     // The server answered: its answer could not be read, the line is not to blame.
     QTest::newRow("body not JSON") << QList<FakeResponse>{FakeResponse::raw("<html>", "text/html")} << false
                                    << QString::fromLatin1(ItemFetchService::kUnreadableAnswer) << qint64(0) << QString();
+    QTest::newRow("body not JSON, the server answers its check")
+        << QList<FakeResponse>{FakeResponse::raw("<html>", "text/html")} << false
+        << QString::fromLatin1(ItemFetchService::kUnreadableAnswer) << qint64(0) << QStringLiteral("answered");
+    // A page in the server's place (a shop network's sign-in page): the
+    // server's own check fails too, and the download ends as offline.
+    QTest::newRow("a page in the server's place")
+        << QList<FakeResponse>{FakeResponse::raw("<html>", "text/html")} << true << QStringLiteral("Offline mode")
+        << qint64(0) << QStringLiteral("unanswered");
     // A call without an answer is tried again only while the server answers its check.
     QTest::newRow("time-out, the server unreachable")
         << QList<FakeResponse>{FakeResponse::silence()} << false

@@ -19,6 +19,7 @@
 #include "core/login/RememberedIdentifiers.h"
 #include "ui/login/ServerSetupCard.h"
 #include "core/login/LoginRules.h"
+#include "core/login/SignInService.h"
 #include "ui/login/SignInCard.h"
 #include "core/platform/Haptics.h"
 #include "core/storage/Settings.h"
@@ -111,6 +112,8 @@ enum class SetupCase {
     NotAnAddress,
     PingRefused,
     PingDropped,
+    SignInPage,
+    PingAsText,
     CompanyServerError,
     CompanyWithoutMessage,
     DomainOther,
@@ -192,9 +195,7 @@ void TestLoginScreen::serverSetupStoresCompanyThenAddress()
     QFETCH(Submit, submit);
     Env env;
     FakeServer &server = env.server;
-    // Status 200 alone means reachable: the body is not read.
-    server.on("GET", QStringLiteral("/api/method/ping"),
-              [](const FakeRequest &) { return FakeResponse::raw("pong", "text/plain"); });
+    // The server's own answer to its ping (the sample server's route) says it is there.
     LoginScreen *screen = env.openScreen();
     QVERIFY(screen);
     QVERIFY(screen->showsServerCard());
@@ -248,6 +249,12 @@ void TestLoginScreen::serverSetupFailureStoresNothing_data()
     QTest::newRow("not an address") << SetupCase::NotAnAddress << "Please enter a valid URL" << 0;
     QTest::newRow("ping 503") << SetupCase::PingRefused << "Server not reachable" << 0;
     QTest::newRow("ping dropped") << SetupCase::PingDropped << "Connection failed: *" << 0;
+    // Something else answers in the server's place: a shop network's sign-in
+    // page on every address, or a ping answered otherwise than the server does.
+    QTest::newRow("a sign-in page on every address") << SetupCase::SignInPage
+                                                     << QString::fromLatin1(SignInService::kAnsweredByPage) << 0;
+    QTest::newRow("ping answered in plain text") << SetupCase::PingAsText
+                                                 << QString::fromLatin1(SignInService::kAnsweredByPage) << 0;
     QTest::newRow("company 500") << SetupCase::CompanyServerError << "Could not fetch company information" << 1;
     QTest::newRow("company without message") << SetupCase::CompanyWithoutMessage
                                              << "Could not fetch company information" << 1;
@@ -289,6 +296,15 @@ void TestLoginScreen::serverSetupFailureStoresNothing()
         break;
     case SetupCase::PingDropped:
         server.on("GET", QStringLiteral("/api/method/ping"), [](const FakeRequest &) { return FakeResponse::drop(); });
+        break;
+    case SetupCase::SignInPage:
+        server.setInFront([](const FakeRequest &) {
+            return FakeResponse::raw("<html><body><form>Accept the terms to go online</form></body></html>", "text/html");
+        });
+        break;
+    case SetupCase::PingAsText:
+        server.on("GET", QStringLiteral("/api/method/ping"),
+                  [](const FakeRequest &) { return FakeResponse::raw("pong", "text/plain"); });
         break;
     case SetupCase::CompanyServerError:
         server.onMethod("GET", fn, [](const FakeRequest &) { return FakeResponse::message(QJsonObject(), 500); });

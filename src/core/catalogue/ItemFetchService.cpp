@@ -2,6 +2,7 @@
 #include "core/format/Counted.h"
 
 #include "core/api/ApiClient.h"
+#include "core/api/LineFailure.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchRun.h"
 #include "core/catalogue/SharedStrings.h"
@@ -459,6 +460,10 @@ QCoro::Task<ItemFetchService::Count> ItemFetchService::getTotalItemCount(std::sh
             const bool reachable = co_await serverReachable();
             if (!reachable)
                 out.unreachable = failure;
+        } else if (mayBeAnotherPage(reply)) {
+            // A page in the server's place: the stored catalogue serves.
+            const bool reachable = co_await serverReachable();
+            out.offline = !reachable && !run->cancelled();
         }
         co_return out;
     }
@@ -598,6 +603,16 @@ QCoro::Task<ItemFetchService::PageOutcome> ItemFetchService::fetchPage(std::shar
             wait = std::chrono::milliseconds(step * attempt);
         } else if (reply.error == ApiError::NotJson) {
             out.failure = {Failure::Format, QStringLiteral("FormatException: ") + reply.errorMessage};
+            // A page in the server's place, not the server's own answer: the
+            // download ends as offline.
+            if (mayBeAnotherPage(reply)) {
+                const bool reachable = co_await serverReachable();
+                if (run->cancelled()) {
+                    out.state = PageOutcome::Cancelled;
+                    co_return out;
+                }
+                out.offline = !reachable;
+            }
             co_return out;
         } else {
             out.failure = {Failure::Plain, QStringLiteral("Exception: ") + reply.errorMessage};
