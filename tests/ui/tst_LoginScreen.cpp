@@ -164,6 +164,8 @@ private Q_SLOTS:
     void signInRequest();
     void formRefusalSendsNothing();
     void signInWithoutAddressShowsServerCard();
+    void profilesSignedInToTwoServersKeepTheirOwnCredentials_data();
+    void profilesSignedInToTwoServersKeepTheirOwnCredentials();
 
     void quickAccessCard();
     void quickAccessKeepsTheFormInPlace_data();
@@ -704,6 +706,83 @@ void TestLoginScreen::signInWithoutAddressShowsServerCard()
 }
 
 // ------------------------------------------------------------------ quick access
+
+void TestLoginScreen::profilesSignedInToTwoServersKeepTheirOwnCredentials_data()
+{
+    QTest::addColumn<bool>("cashierFirst");
+    QTest::newRow("the cashier signs in first") << true;
+    QTest::newRow("the administrator signs in first") << false;
+}
+
+// Two profiles of one computer account, each with its own folders, share the
+// account's one credential store: profile A signs in to server A as the
+// cashier, profile B to server B as the administrator. After each starts
+// again, every request a server receives carries only what that server
+// issued, and each profile greets the user whose credentials it sends.
+void TestLoginScreen::profilesSignedInToTwoServersKeepTheirOwnCredentials()
+{
+    QFETCH(bool, cashierFirst);
+    Env a({}, configured());
+    Env b({}, [&a](AppTestEnv &e) {
+        e.creds.shareWith(a.creds);
+        QVERIFY(e.addressFile.save(e.server.baseUrl()));
+    });
+    struct Profile
+    {
+        Env &env;
+        const SampleBackend::Account &account;
+    };
+    const Profile cashierOnA{a, *SampleBackend::accountNamed(QStringLiteral("amina@nuvex.test"))};
+    const Profile adminOnB{b, *SampleBackend::accountNamed(QString::fromLatin1(SampleBackend::kDemoUser))};
+    QCOMPARE(QString::fromLatin1(adminOnB.account.userType), QStringLiteral("Admin"));
+
+    for (const Profile &p : cashierFirst ? QList<Profile>{cashierOnA, adminOnB} : QList<Profile>{adminOnB, cashierOnA}) {
+        LoginScreen *screen = p.env.openScreen();
+        QVERIFY(screen);
+        QSignalSpy navigated(screen, &LoginScreen::navigateTo);
+        typeInto(screen->signInCard()->usernameField(), QString::fromLatin1(p.account.user));
+        typeInto(screen->signInCard()->passwordField(), QString::fromLatin1(p.account.password));
+        QTest::mouseClick(screen->signInCard()->signInButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(navigated.size(), 1, 10000);
+        QCOMPARE(navigated.first().first().toString(), QStringLiteral("/home"));
+        p.env.screen.reset();
+    }
+
+    // Each program started again on its own profile: it greets its own user
+    // and asks its server as that user.
+    for (const Profile &p : {cashierOnA, adminOnB}) {
+        AuthProvider started(*p.env.profile.prefs, p.env.creds, p.env.addressFile, p.env.api, p.env.connectivity,
+                             p.env.clock);
+        p.env.api.setSession(&started);
+        QCoro::waitFor(started.waitUntilRestored());
+        QCoro::waitFor(started.checkLoginState());
+        QVERIFY(started.isLoggedIn());
+        QCOMPARE(started.fullName(), QString::fromLatin1(p.account.fullName));
+        QCOMPARE(started.user(), QString::fromLatin1(p.account.user));
+        QCOMPARE(started.apiCredentials().apiKey, QString::fromLatin1(p.account.apiKey));
+        QCOMPARE(started.apiCredentials().apiSecret, QString::fromLatin1(p.account.apiSecret));
+        QCOMPARE(started.apiCredentials().sessionId, QString::fromLatin1(p.account.sessionId));
+        QCoro::waitFor(started.fetchAndCacheUsers()); // token style
+        QVERIFY(QCoro::waitFor(p.env.api.send(ApiRequest::get(QStringLiteral("payment_entry.mode_of_payment")))).ok());
+        p.env.api.setSession(p.env.auth.get());
+    }
+
+    // What each server received, from the first sign-in on.
+    for (const Profile &p : {cashierOnA, adminOnB}) {
+        int withCredentials = 0;
+        for (const FakeRequest &r : p.env.server.requests()) {
+            if (!r.hasHeader("authorization"))
+                continue;
+            ++withCredentials;
+            QVERIFY2(SampleBackend::accountOf(r) == &p.account, qPrintable(r.path));
+            if (r.hasHeader("sidtoken"))
+                QCOMPARE(r.header("sidtoken"), QByteArray(p.account.sessionId));
+            if (r.hasHeader("cookie"))
+                QCOMPARE(r.header("cookie"), QByteArray("sid=") + p.account.sessionId);
+        }
+        QVERIFY(withCredentials >= 4);
+    }
+}
 
 void TestLoginScreen::quickAccessCard()
 {
