@@ -199,12 +199,18 @@ void TestNetworkSignInPage::salesWaitForTheServerBehindASignInPage()
     // page taken for what it is every time.
     const QString told = SaleStanding::answeredByPageText(3);
     QTRY_COMPARE(till.standing(), QStringList{told});
-    for (int i = 0; i < 12; ++i) {
-        till.clock.advance(ServerPingProbe::kWatchInterval);
-        QTest::qWait(20);
+    const auto pings = [&till] { return till.server.requestsTo(QString::fromLatin1(ServerPingProbe::kPath)).size(); };
+    const QDateTime pageUntil = till.clock.now().addSecs(120);
+    int looks = 0;
+    while (till.clock.now() < pageUntil) {
+        // The time goes on a second at a time until the next look is asked.
+        const qsizetype asked = pings();
+        QTRY_VERIFY((till.clock.advance(1s), pings() > asked));
+        ++looks;
+        QVERIFY(!till.ping.reachability().isOnline());
         QTRY_VERIFY(till.queue.isIdle());
     }
-    QVERIFY(till.server.requestsTo(QString::fromLatin1(ServerPingProbe::kPath)).size() >= 10);
+    QVERIFY(looks >= 6);
     QCOMPARE(till.server.requestsTo(SaleTest::function()).size(), 0);
     QVERIFY(!till.anyToCheck());
     QCOMPARE(till.queue.count(), 3);
@@ -221,8 +227,7 @@ void TestNetworkSignInPage::salesWaitForTheServerBehindASignInPage()
     // The terms accepted: the server answers again, and the queue goes by
     // itself, each sale once; the notice goes.
     till.server.setInFront({});
-    till.clock.advance(ServerPingProbe::kWatchInterval);
-    QTRY_VERIFY(till.ping.reachability().isOnline());
+    QTRY_VERIFY((till.clock.advance(1s), till.ping.reachability().isOnline()));
     QVERIFY(!till.ping.reachability().isAnsweredByPage());
     till.clock.advance(SupermarketPOS::kReconnectSyncDelay);
     QTRY_COMPARE(till.queue.count(), 0);
