@@ -8,15 +8,18 @@
 #include "SaleTestEnv.h"
 #include "SampleCatalogue.h"
 #include "SampleInvoices.h"
+#include "SampleShop.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/api/ServerPingProbe.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/platform/NotificationQueue.h"
 #include "core/pos/PendingQueue.h"
 #include "core/pos/PendingTransaction.h"
+#include "core/pos/ItemListModel.h"
 #include "core/pos/PosCustomerService.h"
 #include "core/pos/PosState.h"
 #include "core/pos/SaleStanding.h"
+#include "ui/pos/ItemImageLoader.h"
 #include "ui/pos/SaleButtons.h"
 #include "ui/pos/SaleCompletion.h"
 #include "ui/pos/SupermarketPOS.h"
@@ -29,6 +32,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <chrono>
@@ -136,6 +140,7 @@ class TestNetworkSignInPage : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void salesWaitForTheServerBehindASignInPage();
+    void picturesAnsweredByThePageComeWhenTheServerAnswers();
 };
 
 // Two sales queued before, a third sold at the counter while the page
@@ -237,6 +242,42 @@ void TestNetworkSignInPage::salesWaitForTheServerBehindASignInPage()
     QCOMPARE(QSet<QString>(posted.cbegin(), posted.cend()).size(), 3);
     QCOMPARE(till.booked(), 3);
     QTRY_VERIFY(till.standing().isEmpty());
+}
+
+// The pictures the cards ask for while the page answers get the page, which
+// is no picture: not the picture's fault, so they are asked for again, and
+// shown, once the server answers.
+void TestNetworkSignInPage::picturesAnsweredByThePageComeWhenTheServerAnswers()
+{
+    Till till;
+    SampleShop::servePictures(*till.backend);
+    QList<ItemRecord> withPicture;
+    QList<ItemRecord> without;
+    for (const QJsonValue &v : SampleCatalogue::served(*till.backend)) {
+        const ItemRecord r = ItemRecord::fromJson(v.toObject());
+        (r.image.isEmpty() ? without : withPicture).append(r);
+    }
+    QVERIFY(!withPicture.isEmpty());
+    const QString picture = withPicture.first().image;
+    QVERIFY(QCoro::waitFor(
+        till.items->cache().store(QString::fromLatin1(SampleBackend::kDemoUser), withPicture + without, true)));
+    till.server.setInFront(&signInPage);
+    SupermarketPOS &screen = till.open(QSize(1200, 800));
+    ItemImageLoader *images = screen.images();
+    QSignalSpy ready(images, &ItemImageLoader::imageReady);
+    QTRY_VERIFY(screen.itemModel().rowCount() > 0);
+    QTRY_VERIFY(images->hasFailed(picture));
+    QTRY_VERIFY(!till.ping.reachability().isOnline());
+    QVERIFY(ready.isEmpty());
+
+    till.server.setInFront({});
+    QTRY_VERIFY((till.clock.advance(1s), till.ping.reachability().isOnline()));
+    const auto came = [&ready](const QString &path) {
+        return std::any_of(ready.cbegin(), ready.cend(), [&path](const QList<QVariant> &s) { return s.at(0).toString() == path; });
+    };
+    QTRY_VERIFY(came(picture));
+    QVERIFY(!images->hasFailed(picture));
+    QVERIFY(!images->image(picture).isNull());
 }
 
 QTEST_MAIN(TestNetworkSignInPage)
