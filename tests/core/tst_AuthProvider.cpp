@@ -3,6 +3,7 @@
 #include "MemoryCredentialStore.h"
 #include "SampleBackend.h"
 #include "SampleServerMachine.h"
+#include "StoredSecrets.h"
 #include "TestProfile.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
@@ -87,12 +88,12 @@ struct Env : SampleServerMachine
     void useServer() { QVERIFY(auth->saveBaseUrl(server.baseUrl())); }
     int userRequests() const { return server.requestsTo(QStringLiteral("user.get_enabled_users")).size(); }
 
-    // A stored session as an earlier run would have left it.
+    // A stored session with the server at the address set now (none: no
+    // address) as an earlier run would have left it.
     void seedSession(const std::optional<QDateTime> &expiry, bool flag = true)
     {
-        QCoro::waitFor(creds.write(QStringLiteral("sidToken"), kSid));
-        QCoro::waitFor(creds.write(QStringLiteral("apiKey"), kKey));
-        QCoro::waitFor(creds.write(QStringLiteral("apiSecret"), kSecret));
+        storeSecrets(creds, profile.paths, addressFile.load().value_or(QString()), {kKey, kSecret, kSid}, kDemoUser,
+                     kDemoFullName);
         prefs().setString(QStringLiteral("fullName"), kDemoFullName);
         prefs().setString(QStringLiteral("userEmail"), kDemoUser);
         prefs().setString(QStringLiteral("userType"), QStringLiteral("Admin"));
@@ -137,6 +138,8 @@ private Q_SLOTS:
     void signOutKeepsAddressAndOtherData();
     void secretsOnlyInCredentialStore();
     void secretsNeverLogged();
+    void secretsGoOnlyToTheServerThatIssuedThem();
+    void secretsKeptUnderTheOldNamesAreDropped();
     void connectivityEvents();
     void readsAfterTheConnectionChangedOpenNewConnections();
     void systemMonitorWithoutBackendIsOnline();
@@ -289,7 +292,7 @@ void TestAuthProvider::checkLoginState()
             continue;
         QVERIFY2(env.prefs().contains(key) == keysKept, qPrintable(key));
     }
-    QCOMPARE(env.creds.values().size(), keysKept ? 3 : 0);
+    QCOMPARE(env.creds.values().size(), keysKept ? 1 : 0);
     // The catalogue cache goes off the UI thread, after the sign-out.
     QTRY_COMPARE(env.prefs().contains(QStringLiteral("cached_items_") + kDemoUser), keysKept);
     QVERIFY(env.prefs().contains(QStringLiteral("cached_items_other@x")));
@@ -496,9 +499,14 @@ void TestAuthProvider::secretsOnlyInCredentialStore()
     QCOMPARE(env.auth->apiSecret(), kSecret);
     QCOMPARE(env.auth->sidToken(), kSid);
 
-    QCOMPARE(env.creds.values().value(QStringLiteral("apiKey")), kKey);
-    QCOMPARE(env.creds.values().value(QStringLiteral("apiSecret")), kSecret);
-    QCOMPARE(env.creds.values().value(QStringLiteral("sidToken")), kSid);
+    // One entry, for this profile and this server.
+    QCOMPARE(env.creds.values().keys(), QStringList{secretsKey(env.profile.paths, env.server.baseUrl())});
+    const std::optional<SessionSecrets::Entry> entry =
+        SessionSecrets::decode(env.creds.values().value(secretsKey(env.profile.paths, env.server.baseUrl())));
+    QVERIFY(entry);
+    QCOMPARE(entry->credentials.apiKey, kKey);
+    QCOMPARE(entry->credentials.apiSecret, kSecret);
+    QCOMPARE(entry->credentials.sessionId, kSid);
     for (const QString &key : env.prefs().keys()) {
         const QString value = env.prefs().getString(key).value_or(QString());
         for (const QString &secret : {kKey, kSecret, kSid})
@@ -553,6 +561,62 @@ void TestAuthProvider::secretsNeverLogged()
     }
     QVERIFY(log.lines().size() > 5);
     QCOMPARE(log.findLeak({t.apiKey, t.apiSecret, t.sid}), QString());
+}
+
+// The secrets in memory were issued by the server the address named at the
+// sign-in: with another address set they go nowhere, and the session does
+// not pass for signed in; the entry stored for the first server is that
+// server's alone.
+void TestAuthProvider::secretsGoOnlyToTheServerThatIssuedThem()
+{
+    Env env;
+    env.useServer();
+    QCoro::waitFor(env.auth->setTokens(demoTokens()));
+    QVERIFY(env.auth->isLoggedIn());
+    QCOMPARE(env.auth->apiCredentials().apiKey, kKey);
+
+    const QString other = QStringLiteral("https://erp.other-shop.example");
+    QVERIFY(env.auth->saveBaseUrl(other));
+    QVERIFY(!env.auth->isLoggedIn());
+    QVERIFY(env.auth->apiCredentials().apiKey.isEmpty());
+    QVERIFY(env.auth->apiCredentials().apiSecret.isEmpty());
+    QVERIFY(env.auth->apiCredentials().sessionId.isEmpty());
+    env.restart();
+    QVERIFY(!env.auth->isLoggedIn());
+    QVERIFY(env.auth->apiCredentials().apiKey.isEmpty());
+
+    // Back at the server that issued them, they serve again.
+    env.useServer();
+    env.restart();
+    QVERIFY(env.auth->isLoggedIn());
+    QCOMPARE(env.auth->apiCredentials().apiKey, kKey);
+}
+
+// Secrets an earlier version kept for the whole computer account under fixed
+// names: whose they are cannot be told, so they are sent to no server and
+// removed from the store; the user signs in again.
+void TestAuthProvider::secretsKeptUnderTheOldNamesAreDropped()
+{
+    Env env;
+    env.useServer();
+    env.seedSession(env.clock.now().addSecs(3600));
+    for (const QString &key : env.creds.values().keys())
+        QCoro::waitFor(env.creds.remove(key));
+    QCoro::waitFor(env.creds.write(QStringLiteral("sidToken"), kSid));
+    QCoro::waitFor(env.creds.write(QStringLiteral("apiKey"), kKey));
+    QCoro::waitFor(env.creds.write(QStringLiteral("apiSecret"), kSecret));
+    env.restart();
+    QCoro::waitFor(env.auth->checkLoginState());
+    QVERIFY(!env.auth->isLoggedIn());
+    QVERIFY(env.auth->apiCredentials().apiKey.isEmpty());
+    QVERIFY(env.creds.values().isEmpty());
+    QCoro::waitFor(env.auth->fetchAndCacheUsers());
+    for (const FakeRequest &r : env.server.requests())
+        QVERIFY2(!r.hasHeader("authorization") && !r.hasHeader("sidtoken") && !r.hasHeader("cookie"), qPrintable(r.path));
+
+    // Signing in again keeps the new session for this profile and server only.
+    QCoro::waitFor(env.auth->setTokens(demoTokens()));
+    QCOMPARE(env.creds.values().keys(), QStringList{secretsKey(env.profile.paths, env.server.baseUrl())});
 }
 
 void TestAuthProvider::connectivityEvents()

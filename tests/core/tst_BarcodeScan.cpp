@@ -144,6 +144,10 @@ void TestBarcodeScan::handleBarcodeScan_data()
     QTest::newRow("oil: stock covers a few litres, not a carton")
         << "4444 4444 4444 4444 4444 4444 4444 4444 4444 4444" << "4444" << O::Increased
         << "Added: Mukwano Oil\nQuantity: 11 Ltr" << false << 2000 << "OIL-1:Ltr:11@9000" << "OIL-1=0";
+    // A wait, not a failure: said calmly.
+    QTest::newRow("while a sale is being posted") << "locked" << "SUG-1" << O::Refused
+                                                  << "Please wait: the sale is being processed." << false << 3000 << ""
+                                                  << "SUG-1=30";
     QTest::newRow("non-stock goes through the cart again") << "7777" << "SVC-1" << O::Added
                                                            << "Added: Delivery\n1 Trip @ UGX 3,000" << false << 2000
                                                            << "SVC-1:Trip:2@3000" << "SVC-1=0";
@@ -164,8 +168,12 @@ void TestBarcodeScan::handleBarcodeScan()
     PosState state(&notifier);
     state.setItems(catalogue());
     BarcodeScanHandler handler(state, &notifier);
-    for (const QString &c : before.split(u' ', Qt::SkipEmptyParts))
-        QVERIFY(handler.handleBarcodeScan(c).outcome != BarcodeScanHandler::Outcome::NotFound);
+    for (const QString &c : before.split(u' ', Qt::SkipEmptyParts)) {
+        if (c == QLatin1String("locked"))
+            state.setCartLocked(true); // the cart is the sale being posted
+        else
+            QVERIFY(handler.handleBarcodeScan(c).outcome != BarcodeScanHandler::Outcome::NotFound);
+    }
     notifier.clear();
 
     const BarcodeScanHandler::Result r = handler.handleBarcodeScan(code);
@@ -174,6 +182,8 @@ void TestBarcodeScan::handleBarcodeScan()
     QCOMPARE(notifier.shown().size(), 1);
     QCOMPARE(notifier.firstShown().message, message);
     QCOMPARE(notifier.firstShown().options.isError, isError);
+    // Nothing was added: told neither as a success nor as a failure.
+    QCOMPARE(notifier.firstShown().options.calm, outcome == BarcodeScanHandler::Outcome::Refused);
     QCOMPARE(notifier.firstShown().options.durationMs, durationMs);
     QCOMPARE(describeCart(state), cart);
     const QString stockCode = stockOf.section(u'=', 0, 0);

@@ -3,6 +3,7 @@
 #include "core/api/ServerPingProbe.h"
 #include "core/platform/InternetProbe.h"
 
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcorotask.h>
@@ -21,6 +22,8 @@ void answerChecksWhile(FakeServer &server, const bool &up)
 
 } // namespace
 
+Q_DECLARE_METATYPE(FakeResponse)
+
 class TestInternetProbe : public QObject
 {
     Q_OBJECT
@@ -36,33 +39,45 @@ private Q_SLOTS:
 
 void TestInternetProbe::serverPing_data()
 {
-    // "Online" is the configured server answering its ping (no public name needed).
-    QTest::addColumn<int>("answer"); // 0: silent, -1: connection dropped, else a status
+    // "Online" is the configured server answering its ping with its own
+    // answer (no public name needed); a page in its place is not the server.
+    QTest::addColumn<FakeResponse>("answer");
     QTest::addColumn<bool>("online");
-    QTest::newRow("answers") << 200 << true;
-    QTest::newRow("silent") << 0 << false;
-    QTest::newRow("drops the connection") << -1 << false;
-    QTest::newRow("gateway error") << 502 << false;
+    QTest::addColumn<bool>("byPage"); // answered by a page of the network's own
+    const FakeResponse page = FakeResponse::raw("<html><body><form>Accept the terms to go online</form></body></html>",
+                                                "text/html");
+    QTest::newRow("answers") << FakeResponse::message(QStringLiteral("pong")) << true << false;
+    QTest::newRow("silent") << FakeResponse::silence() << false << false;
+    QTest::newRow("drops the connection") << FakeResponse::drop() << false << false;
+    QTest::newRow("gateway error") << FakeResponse::message(QStringLiteral("pong"), 502) << false << false;
+    QTest::newRow("a sign-in page with 200") << page << false << true;
+    QTest::newRow("a sign-in page labelled JSON") << FakeResponse::raw(page.body, "application/json") << false << true;
+    QTest::newRow("pong as plain text") << FakeResponse::raw("pong", "text/plain") << false << true;
+    QTest::newRow("JSON that is not the pong") << FakeResponse::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}})
+                                               << false << true;
+    QTest::newRow("empty 200") << FakeResponse::raw(QByteArray(), "text/html") << false << true;
+    FakeResponse redirect = FakeResponse::raw(QByteArray(), "text/html", 302);
+    redirect.headers.append({QByteArray("Location"), QByteArray("http://192.0.2.1/portal")});
+    QTest::newRow("a redirect to another address") << redirect << false << true;
+    QTest::newRow("the network wants its sign-in (511)") << FakeResponse::raw(page.body, "text/html", 511) << false << true;
 }
 
 void TestInternetProbe::serverPing()
 {
-    QFETCH(int, answer);
+    QFETCH(FakeResponse, answer);
     QFETCH(bool, online);
+    QFETCH(bool, byPage);
     QCOMPARE(ServerPingProbe::kTimeout, std::chrono::milliseconds(5000));
     ApiTestEnv env(ApiTestEnv::Setup{.sampleBackend = false});
-    env.server.on("GET", QString::fromLatin1(ServerPingProbe::kPath), [answer](const FakeRequest &) {
-        if (answer == 0)
-            return FakeResponse::silence();
-        if (answer < 0)
-            return FakeResponse::drop();
-        return FakeResponse::message(QStringLiteral("pong"), answer);
-    });
+    env.server.on("GET", QString::fromLatin1(ServerPingProbe::kPath), [answer](const FakeRequest &) { return answer; });
     ServerPingProbe probe(env.api, env.clock, 300ms); // over a signed-in session
     QSignalSpy changed(&probe.reachability(), &Reachability::changed);
     QCOMPARE(QCoro::waitFor(probe.checkInternetConnection()), online);
     QCOMPARE(probe.reachability().isOnline(), online);
+    QCOMPARE(probe.reachability().isAnsweredByPage(), byPage);
     QCOMPARE(changed.size(), online ? 0 : 1);
+    // Unreachable moments ago, a sale takes that at once.
+    QCOMPARE(probe.isKnownUnreachable(), !online);
     const QList<FakeRequest> pings = env.server.requestsTo(QString::fromLatin1(ServerPingProbe::kPath));
     QVERIFY(!pings.isEmpty()); // a dropped GET may be tried again by the network stack
     QVERIFY(!pings.first().hasHeader("authorization")); // unauthenticated
@@ -112,6 +127,8 @@ void TestInternetProbe::failedCheckStandsUntilTheLineSaysOtherwise_data()
     QTest::newRow("30 s without news") << QStringLiteral("30 s") << true;
     QTest::newRow("31 s: too long ago to stand for now") << QStringLiteral("31 s") << false;
     QTest::newRow("a call was answered") << QStringLiteral("answer") << false;
+    // A page that answers every address says nothing of the server.
+    QTest::newRow("a call was answered by a sign-in page") << QStringLiteral("page") << true;
     QTest::newRow("the computer's connection came back") << QStringLiteral("connected") << false;
     QTest::newRow("the computer's connection dropped") << QStringLiteral("disconnected") << true;
     QTest::newRow("a check found the server") << QStringLiteral("check") << false;
@@ -137,6 +154,11 @@ void TestInternetProbe::failedCheckStandsUntilTheLineSaysOtherwise()
         env.clock.advance(since == QLatin1String("30 s") ? 30s : 31s);
     } else if (since == QLatin1String("answer")) {
         QVERIFY(QCoro::waitFor(env.api.send(ApiRequest::get(QStringLiteral("t.read")))).ok());
+    } else if (since == QLatin1String("page")) {
+        env.server.setInFront([](const FakeRequest &) { return FakeResponse::raw("<html>Sign in</html>", "text/html"); });
+        const ApiReply read = QCoro::waitFor(env.api.send(ApiRequest::get(QStringLiteral("t.read"))));
+        QCOMPARE(read.httpStatus, 200);
+        env.server.setInFront({});
     } else if (since == QLatin1String("connected") || since == QLatin1String("disconnected")) {
         connectivity.setConnected(since == QLatin1String("connected"));
     } else if (since == QLatin1String("check")) {

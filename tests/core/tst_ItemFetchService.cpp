@@ -388,8 +388,17 @@ void TestItemFetchService::retryPolicy_data()
                          << QStringLiteral("Server error. Please try again later.") << qint64(0) << QString();
     QTest::newRow("404") << QList<FakeResponse>{FakeResponse::json(QJsonObject(), 404)} << false
                          << QStringLiteral("Failed to load items. Please check your connection.") << qint64(0) << QString();
+    // The server answered: its answer could not be read, the line is not to blame.
     QTest::newRow("body not JSON") << QList<FakeResponse>{FakeResponse::raw("<html>", "text/html")} << false
-                                   << QStringLiteral("Failed to load items. Please check your connection.") << qint64(0) << QString();
+                                   << QString::fromLatin1(ItemFetchService::kUnreadableAnswer) << qint64(0) << QString();
+    QTest::newRow("body not JSON, the server answers its check")
+        << QList<FakeResponse>{FakeResponse::raw("<html>", "text/html")} << false
+        << QString::fromLatin1(ItemFetchService::kUnreadableAnswer) << qint64(0) << QStringLiteral("answered");
+    // A page in the server's place (a shop network's sign-in page): the
+    // server's own check fails too, and the download ends as offline.
+    QTest::newRow("a page in the server's place")
+        << QList<FakeResponse>{FakeResponse::raw("<html>", "text/html")} << true << QStringLiteral("Offline mode")
+        << qint64(0) << QStringLiteral("unanswered");
     // A call without an answer is tried again only while the server answers its check.
     QTest::newRow("time-out, the server unreachable")
         << QList<FakeResponse>{FakeResponse::silence()} << false
@@ -564,7 +573,7 @@ void TestItemFetchService::itemCodeThatIsANumberFailsTheDownload()
     });
     const FetchResult r = env.fetch();
     QVERIFY(!r.success);
-    QCOMPARE(r.message, QStringLiteral("Failed to load items. Please check your connection."));
+    QCOMPARE(r.message, QString::fromLatin1(ItemFetchService::kUnreadableAnswer));
     QVERIFY(env.stored().isEmpty());
 }
 
@@ -868,7 +877,7 @@ void TestItemFetchService::catalogueIsReadAsUtf8WhateverItsLabel()
     } else {
         // A failed read, told as one, and what was there stays.
         QVERIFY(!r.success);
-        QCOMPARE(r.message, QStringLiteral("Failed to load items. Please check your connection."));
+        QCOMPARE(r.message, QString::fromLatin1(ItemFetchService::kUnreadableAnswer));
         QVERIFY(env.notifier.lastShown().options.isError);
         QCOMPARE(namesOf(r.items), (QStringList{"Café Latte", "Ñandú Tea 😀"}));
         QCOMPARE(namesOf(stored), (QStringList{"Café Latte", "Ñandú Tea 😀"}));

@@ -1,3 +1,4 @@
+#include "core/session/SessionSecrets.h"
 #include "core/storage/CredentialStore.h"
 
 #include <QUuid>
@@ -11,6 +12,7 @@ class TestKeychainCredentialStore : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void roundTrip();
+    void sessionsOfTwoProfilesStayApart();
 };
 
 void TestKeychainCredentialStore::roundTrip()
@@ -27,6 +29,36 @@ void TestKeychainCredentialStore::roundTrip()
     QVERIFY(QCoro::waitFor(store.remove("api_secret")));
     QVERIFY(!QCoro::waitFor(store.read("api_secret")));
     QVERIFY(QCoro::waitFor(store.remove("api_secret")));
+}
+
+// The entries the program keeps, one per profile and server, under names
+// with blanks, a scheme and a path: each reads back its own.
+void TestKeychainCredentialStore::sessionsOfTwoProfilesStayApart()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QFAIL("No D-Bus session: run the tests through scripts/test, which starts a Secret Service");
+    KeychainCredentialStore store(QStringLiteral("NUVEX POS test ") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString a = SessionSecrets::entryKey(QStringLiteral("/home/shop/.local/share/Nuvex/nuvex_pos/Data"),
+                                               QStringLiteral("https://erp.a-shop.example"));
+    const QString b = SessionSecrets::entryKey(QStringLiteral("/home/shop/profile B/Data"),
+                                               QStringLiteral("http://192.168.1.20:8000"));
+    SessionSecrets::Entry cashier{{QStringLiteral("key-a"), QStringLiteral("secret-a"), QStringLiteral("sid-a")},
+                                  QStringLiteral("amina@a-shop.example"), QStringLiteral("Amina Nakato")};
+    SessionSecrets::Entry admin{{QStringLiteral("key-b"), QStringLiteral("secret-b"), QStringLiteral("sid-b")},
+                                QStringLiteral("admin@b-shop.example"), QStringLiteral("Grace Namuli")};
+    QVERIFY(QCoro::waitFor(store.write(a, SessionSecrets::encode(cashier))));
+    QVERIFY(QCoro::waitFor(store.write(b, SessionSecrets::encode(admin))));
+    const std::optional<SessionSecrets::Entry> readA = SessionSecrets::decode(QCoro::waitFor(store.read(a)).value_or(QString()));
+    const std::optional<SessionSecrets::Entry> readB = SessionSecrets::decode(QCoro::waitFor(store.read(b)).value_or(QString()));
+    QVERIFY(readA && readB);
+    QCOMPARE(readA->credentials.apiKey, QStringLiteral("key-a"));
+    QCOMPARE(readA->fullName, QStringLiteral("Amina Nakato"));
+    QCOMPARE(readB->credentials.sessionId, QStringLiteral("sid-b"));
+    QCOMPARE(readB->user, QStringLiteral("admin@b-shop.example"));
+    QVERIFY(QCoro::waitFor(store.remove(a)));
+    QVERIFY(!QCoro::waitFor(store.read(a)));
+    QVERIFY(QCoro::waitFor(store.read(b)));
+    QVERIFY(QCoro::waitFor(store.remove(b)));
 }
 
 QTEST_GUILESS_MAIN(TestKeychainCredentialStore)

@@ -4,6 +4,7 @@
 #include "RecordingNotifier.h"
 #include "RecordingUrlLauncher.h"
 #include "SampleServerMachine.h"
+#include "StoredSecrets.h"
 #include "core/AppContext.h"
 #include "core/ServiceLinks.h"
 #include "core/catalogue/ItemCatalogueCache.h"
@@ -142,14 +143,14 @@ struct AppTestEnv : SampleServerMachine
         };
     }
 
-    // The demo user's session as an earlier run leaves it in the stores: the
-    // secrets, the name, the e-mail and the signed-in flag. Its end and role are
+    // The demo user's session with the sample server as an earlier run leaves
+    // it in the stores: the secrets the server issued, the name, the e-mail
+    // and the signed-in flag. Its end and role, and the server's address, are
     // the caller's to store.
     static void storeDemoSession(AppTestEnv &env)
     {
-        QCoro::waitFor(env.creds.write(QStringLiteral("sidToken"), QString::fromLatin1(SampleBackend::kSessionId)));
-        QCoro::waitFor(env.creds.write(QStringLiteral("apiKey"), QString::fromLatin1(SampleBackend::kApiKey)));
-        QCoro::waitFor(env.creds.write(QStringLiteral("apiSecret"), QString::fromLatin1(SampleBackend::kApiSecret)));
+        storeSecrets(env.creds, env.profile.paths, env.server.baseUrl(), ApiTestEnv::demoCredentials(),
+                     QString::fromLatin1(SampleBackend::kDemoUser), QString::fromLatin1(SampleBackend::kDemoFullName));
         PreferenceStore &prefs = *env.profile.prefs;
         prefs.setString(QStringLiteral("fullName"), QString::fromLatin1(SampleBackend::kDemoFullName));
         prefs.setString(QStringLiteral("userEmail"), QString::fromLatin1(SampleBackend::kDemoUser));

@@ -282,7 +282,7 @@ void FakeServer::onReadyRead(QTcpSocket *socket)
         Q_EMIT requestReceived(req);
 
         const QString key = QString::fromLatin1(req.method.toUpper()) + u' ' + req.path;
-        const FakeHandler handler = m_routes.value(key, m_fallback);
+        const FakeHandler handler = m_inFront ? m_inFront : m_routes.value(key, m_fallback);
         const FakeResponse response = handler(req);
         const bool keepAlive = req.header("connection").toLower() != "close";
 

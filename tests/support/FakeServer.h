@@ -123,6 +123,10 @@ public:
     // The handler of a route (empty when there is none), to wrap it in another.
     FakeHandler route(const QByteArray &method, const QString &pathOrFunction) const;
     void setFallback(FakeHandler handler) { m_fallback = std::move(handler); }
+    // Something between the client and the server answers every request in
+    // the server's place (a shop network's sign-in page), until an empty
+    // handler takes it away. Its requests are recorded all the same.
+    void setInFront(FakeHandler handler) { m_inFront = std::move(handler); }
 
     QList<FakeRequest> requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QString &pathOrFunction) const;
@@ -166,6 +170,7 @@ private:
     bool m_https = false;
     QHash<QString, FakeHandler> m_routes;
     FakeHandler m_fallback;
+    FakeHandler m_inFront;
     QList<FakeRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QSet<QTcpSocket *> m_lost; // connections nothing more is answered on

@@ -24,6 +24,8 @@ struct PosTestEnv : AppTestEnv
 private:
     static void seedSession(AppTestEnv &env)
     {
+        if (!env.addressFile.save(env.server.baseUrl()))
+            qFatal("cannot set the server address");
         storeDemoSession(env);
         PreferenceStore &prefs = *env.profile.prefs;
         prefs.setString(QStringLiteral("userType"), QStringLiteral("User"));

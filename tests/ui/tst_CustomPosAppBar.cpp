@@ -252,7 +252,7 @@ void TestCustomPosAppBar::longPressSignsOutKeepingAddressAndCustomerCaches()
     QVERIFY(!prefs.contains(QStringLiteral("fullName")));
     QVERIFY(!prefs.contains(QStringLiteral("cached_users")));
     QTRY_VERIFY(!prefs.contains(QStringLiteral("cached_items_") + QString::fromLatin1(SampleBackend::kDemoUser)));
-    QVERIFY(!env.creds.values().contains(QStringLiteral("apiKey")));
+    QVERIFY(env.creds.values().isEmpty());
     // What stays: the server address and the customer caches.
     QCOMPARE(env.auth->baseUrl(), env.server.baseUrl());
     QCOMPARE(env.addressFile.load().value_or(QString()), env.server.baseUrl());

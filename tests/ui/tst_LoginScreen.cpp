@@ -19,6 +19,7 @@
 #include "core/login/RememberedIdentifiers.h"
 #include "ui/login/ServerSetupCard.h"
 #include "core/login/LoginRules.h"
+#include "core/login/SignInService.h"
 #include "ui/login/SignInCard.h"
 #include "core/platform/Haptics.h"
 #include "core/storage/Settings.h"
@@ -111,6 +112,8 @@ enum class SetupCase {
     NotAnAddress,
     PingRefused,
     PingDropped,
+    SignInPage,
+    PingAsText,
     CompanyServerError,
     CompanyWithoutMessage,
     DomainOther,
@@ -161,6 +164,8 @@ private Q_SLOTS:
     void signInRequest();
     void formRefusalSendsNothing();
     void signInWithoutAddressShowsServerCard();
+    void profilesSignedInToTwoServersKeepTheirOwnCredentials_data();
+    void profilesSignedInToTwoServersKeepTheirOwnCredentials();
 
     void quickAccessCard();
     void quickAccessKeepsTheFormInPlace_data();
@@ -192,9 +197,7 @@ void TestLoginScreen::serverSetupStoresCompanyThenAddress()
     QFETCH(Submit, submit);
     Env env;
     FakeServer &server = env.server;
-    // Status 200 alone means reachable: the body is not read.
-    server.on("GET", QStringLiteral("/api/method/ping"),
-              [](const FakeRequest &) { return FakeResponse::raw("pong", "text/plain"); });
+    // The server's own answer to its ping (the sample server's route) says it is there.
     LoginScreen *screen = env.openScreen();
     QVERIFY(screen);
     QVERIFY(screen->showsServerCard());
@@ -248,6 +251,12 @@ void TestLoginScreen::serverSetupFailureStoresNothing_data()
     QTest::newRow("not an address") << SetupCase::NotAnAddress << "Please enter a valid URL" << 0;
     QTest::newRow("ping 503") << SetupCase::PingRefused << "Server not reachable" << 0;
     QTest::newRow("ping dropped") << SetupCase::PingDropped << "Connection failed: *" << 0;
+    // Something else answers in the server's place: a shop network's sign-in
+    // page on every address, or a ping answered otherwise than the server does.
+    QTest::newRow("a sign-in page on every address") << SetupCase::SignInPage
+                                                     << QString::fromLatin1(SignInService::kAnsweredByPage) << 0;
+    QTest::newRow("ping answered in plain text") << SetupCase::PingAsText
+                                                 << QString::fromLatin1(SignInService::kAnsweredByPage) << 0;
     QTest::newRow("company 500") << SetupCase::CompanyServerError << "Could not fetch company information" << 1;
     QTest::newRow("company without message") << SetupCase::CompanyWithoutMessage
                                              << "Could not fetch company information" << 1;
@@ -289,6 +298,15 @@ void TestLoginScreen::serverSetupFailureStoresNothing()
         break;
     case SetupCase::PingDropped:
         server.on("GET", QStringLiteral("/api/method/ping"), [](const FakeRequest &) { return FakeResponse::drop(); });
+        break;
+    case SetupCase::SignInPage:
+        server.setInFront([](const FakeRequest &) {
+            return FakeResponse::raw("<html><body><form>Accept the terms to go online</form></body></html>", "text/html");
+        });
+        break;
+    case SetupCase::PingAsText:
+        server.on("GET", QStringLiteral("/api/method/ping"),
+                  [](const FakeRequest &) { return FakeResponse::raw("pong", "text/plain"); });
         break;
     case SetupCase::CompanyServerError:
         server.onMethod("GET", fn, [](const FakeRequest &) { return FakeResponse::message(QJsonObject(), 500); });
@@ -688,6 +706,83 @@ void TestLoginScreen::signInWithoutAddressShowsServerCard()
 }
 
 // ------------------------------------------------------------------ quick access
+
+void TestLoginScreen::profilesSignedInToTwoServersKeepTheirOwnCredentials_data()
+{
+    QTest::addColumn<bool>("cashierFirst");
+    QTest::newRow("the cashier signs in first") << true;
+    QTest::newRow("the administrator signs in first") << false;
+}
+
+// Two profiles of one computer account, each with its own folders, share the
+// account's one credential store: profile A signs in to server A as the
+// cashier, profile B to server B as the administrator. After each starts
+// again, every request a server receives carries only what that server
+// issued, and each profile greets the user whose credentials it sends.
+void TestLoginScreen::profilesSignedInToTwoServersKeepTheirOwnCredentials()
+{
+    QFETCH(bool, cashierFirst);
+    Env a({}, configured());
+    Env b({}, [&a](AppTestEnv &e) {
+        e.creds.shareWith(a.creds);
+        QVERIFY(e.addressFile.save(e.server.baseUrl()));
+    });
+    struct Profile
+    {
+        Env &env;
+        const SampleBackend::Account &account;
+    };
+    const Profile cashierOnA{a, *SampleBackend::accountNamed(QStringLiteral("amina@nuvex.test"))};
+    const Profile adminOnB{b, *SampleBackend::accountNamed(QString::fromLatin1(SampleBackend::kDemoUser))};
+    QCOMPARE(QString::fromLatin1(adminOnB.account.userType), QStringLiteral("Admin"));
+
+    for (const Profile &p : cashierFirst ? QList<Profile>{cashierOnA, adminOnB} : QList<Profile>{adminOnB, cashierOnA}) {
+        LoginScreen *screen = p.env.openScreen();
+        QVERIFY(screen);
+        QSignalSpy navigated(screen, &LoginScreen::navigateTo);
+        typeInto(screen->signInCard()->usernameField(), QString::fromLatin1(p.account.user));
+        typeInto(screen->signInCard()->passwordField(), QString::fromLatin1(p.account.password));
+        QTest::mouseClick(screen->signInCard()->signInButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(navigated.size(), 1, 10000);
+        QCOMPARE(navigated.first().first().toString(), QStringLiteral("/home"));
+        p.env.screen.reset();
+    }
+
+    // Each program started again on its own profile: it greets its own user
+    // and asks its server as that user.
+    for (const Profile &p : {cashierOnA, adminOnB}) {
+        AuthProvider started(*p.env.profile.prefs, p.env.creds, p.env.addressFile, p.env.api, p.env.connectivity,
+                             p.env.clock);
+        p.env.api.setSession(&started);
+        QCoro::waitFor(started.waitUntilRestored());
+        QCoro::waitFor(started.checkLoginState());
+        QVERIFY(started.isLoggedIn());
+        QCOMPARE(started.fullName(), QString::fromLatin1(p.account.fullName));
+        QCOMPARE(started.user(), QString::fromLatin1(p.account.user));
+        QCOMPARE(started.apiCredentials().apiKey, QString::fromLatin1(p.account.apiKey));
+        QCOMPARE(started.apiCredentials().apiSecret, QString::fromLatin1(p.account.apiSecret));
+        QCOMPARE(started.apiCredentials().sessionId, QString::fromLatin1(p.account.sessionId));
+        QCoro::waitFor(started.fetchAndCacheUsers()); // token style
+        QVERIFY(QCoro::waitFor(p.env.api.send(ApiRequest::get(QStringLiteral("payment_entry.mode_of_payment")))).ok());
+        p.env.api.setSession(p.env.auth.get());
+    }
+
+    // What each server received, from the first sign-in on.
+    for (const Profile &p : {cashierOnA, adminOnB}) {
+        int withCredentials = 0;
+        for (const FakeRequest &r : p.env.server.requests()) {
+            if (!r.hasHeader("authorization"))
+                continue;
+            ++withCredentials;
+            QVERIFY2(SampleBackend::accountOf(r) == &p.account, qPrintable(r.path));
+            if (r.hasHeader("sidtoken"))
+                QCOMPARE(r.header("sidtoken"), QByteArray(p.account.sessionId));
+            if (r.hasHeader("cookie"))
+                QCOMPARE(r.header("cookie"), QByteArray("sid=") + p.account.sessionId);
+        }
+        QVERIFY(withCredentials >= 4);
+    }
+}
 
 void TestLoginScreen::quickAccessCard()
 {

@@ -2,6 +2,7 @@
 #include "ProfileFiles.h"
 #include "ProgramRun.h"
 #include "SaleTestEnv.h"
+#include "StoredSecrets.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Clock.h"
 #include "core/platform/ProfileLock.h"
@@ -253,13 +254,12 @@ void TestOneProgramPerProfile::twoStartsSendEachQueuedSaleOnce()
                                      SaleTest::text(SaleTest::queuedSale(QStringLiteral("1002")))}));
     }
     KeychainCredentialStore keychain;
-    const auto forget = qScopeGuard([&keychain] {
-        for (const char *key : {"sidToken", "apiKey", "apiSecret"})
-            QCoro::waitFor(keychain.remove(QString::fromLatin1(key)));
+    const AppPaths paths(home.profileRoot());
+    const auto forget = qScopeGuard([&keychain, &paths, &server] {
+        QCoro::waitFor(keychain.remove(secretsKey(paths, server.server.baseUrl())));
     });
-    QVERIFY(QCoro::waitFor(keychain.write(QStringLiteral("sidToken"), QString::fromLatin1(SampleBackend::kSessionId))));
-    QVERIFY(QCoro::waitFor(keychain.write(QStringLiteral("apiKey"), QString::fromLatin1(SampleBackend::kApiKey))));
-    QVERIFY(QCoro::waitFor(keychain.write(QStringLiteral("apiSecret"), QString::fromLatin1(SampleBackend::kApiSecret))));
+    QVERIFY(storeSecrets(keychain, paths, server.server.baseUrl(), ApiTestEnv::demoCredentials(),
+                         QString::fromLatin1(SampleBackend::kDemoUser), QString::fromLatin1(SampleBackend::kDemoFullName)));
 
     // Two starts at once, as a double click on the icon makes them.
     ProgramRun a(home);

@@ -49,6 +49,7 @@
 #include "ui/pos/SaleCompletion.h"
 #include "ui/pos/SupermarketPOS.h"
 #include "core/platform/NotificationQueue.h"
+#include "core/pos/BarcodeScanHandler.h"
 #include "core/pos/HeldSales.h"
 #include "core/pos/PosState.h"
 #include "core/session/AuthProvider.h"
@@ -765,6 +766,12 @@ void TestSaleCompletion::cartControlsLookInertWhileASalePosts()
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, plus.topLeft() - QPoint(40, 0));
     QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Please wait: the sale is being processed.")});
     QVERIFY(!screen->findChild<UomSelectionDialog *>());
+    // A scan too: the same wait, told calmly, never as an error.
+    screen->scanHandler().handleBarcodeScan(item.itemCode);
+    QCOMPARE(env.notifier.messages(), QStringList(2, QStringLiteral("Please wait: the sale is being processed.")));
+    for (const RecordingNotifier::Shown &shown : env.notifier.shown())
+        QVERIFY(shown.options.calm && !shown.options.isError);
+    QCOMPARE(state.cartItems().first().quantity, qint64(2));
 
     answer.open();
     QTRY_VERIFY(!state.isCartLocked());

@@ -325,7 +325,7 @@ void TestStartUp::startPage()
         QVERIFY(last.usersLoaded);
 
     QCOMPARE(env.profile.prefs->contains(QStringLiteral("fullName")), sessionKept);
-    QCOMPARE(env.creds.values().size(), sessionKept ? 3 : 0);
+    QCOMPARE(env.creds.values().size(), sessionKept ? 1 : 0);
     QCOMPARE(env.auth->isBaseUrlSet(), address);
 }
 

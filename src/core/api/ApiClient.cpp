@@ -501,8 +501,6 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
     timer.stop();
 
     out.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (out.httpStatus == 200)
-        ++m_answersReceived;
     if (!tooLarge && takeArrived())
         out.body = std::move(body);
     body = QByteArray();
@@ -554,7 +552,12 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
 
     if (!request.expectJson && out.httpStatus == 200)
         co_return out;
-    if (!readJson(out))
+    const bool readable = readJson(out);
+    // Only the server's own JSON says the server was reached: a shop
+    // network's sign-in page answers with 200 too.
+    if (out.httpStatus == 200 && out.isJson)
+        ++m_answersReceived;
+    if (!readable)
         qCWarning(lcApi).noquote() << LogSym::Error << request.verb << url.path() << "answered HTTP" << out.httpStatus
                                    << (out.text.isEmpty() ? "with text that is not UTF-8" : "with a lone surrogate escape")
                                    << QStringLiteral("(labelled %1); it is not read")

@@ -179,8 +179,8 @@ public:
     // connection changes.
     void renewKeptConnections();
 
-    // Calls the server has answered with status 200 so far: a count that moved
-    // says the server could be reached since it was read.
+    // Calls the server has answered with status 200 and its own JSON so far:
+    // a count that moved says the server could be reached since it was read.
     quint64 answersReceived() const { return m_answersReceived; }
 
     // Header values of a credential style (exposed for the few callers that

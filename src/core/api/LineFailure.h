@@ -18,3 +18,11 @@ inline bool isLineFailure(ApiError error)
         return false;
     }
 }
+
+// An answer with status 200 that is not the server's JSON may not be the
+// server's at all: a shop network's sign-in page answers every address so.
+// Whether the server still answers its own check tells which.
+inline bool mayBeAnotherPage(const ApiReply &reply)
+{
+    return reply.error == ApiError::NotJson && reply.httpStatus == 200;
+}

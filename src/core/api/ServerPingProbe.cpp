@@ -5,8 +5,20 @@
 #include "core/platform/Connectivity.h"
 #include "core/platform/Logging.h"
 
+#include <QJsonValue>
 #include <QPointer>
 #include <QUrl>
+
+ServerPingProbe::PingAnswer ServerPingProbe::readPing(const ApiReply &reply)
+{
+    if (reply.ok() && reply.httpStatus == 200 && reply.message() == QJsonValue(QStringLiteral("pong")))
+        return PingAnswer::Server;
+    // 511 is the status a network gives while it wants its own sign-in.
+    const int status = reply.httpStatus;
+    if (status == 200 || (status >= 300 && status < 400) || status == 511)
+        return PingAnswer::OtherPage;
+    return PingAnswer::None;
+}
 
 ServerPingProbe::ServerPingProbe(ApiClient &api, Clock &clock, std::chrono::milliseconds timeout)
     : m_api(api)
@@ -44,7 +56,6 @@ QCoro::Task<bool> ServerPingProbe::checkInternetConnection()
     ApiRequest request = ApiRequest::get(QString(), CredentialStyle::None);
     request.rawPath = QString::fromLatin1(kPath);
     request.contentTypeJson = false;
-    request.expectJson = false;
     // Asked anew each time: after the line dropped, a connection kept open
     // from before may be dead while the server answers at once.
     request.ownConnection = true;
@@ -54,8 +65,13 @@ QCoro::Task<bool> ServerPingProbe::checkInternetConnection()
     const bool addressed = hasServerAddress();
     const quint64 answersBefore = api.answersReceived();
     const ApiReply reply = co_await api.send(std::move(request));
-    const bool online = reply.httpStatus == 200 && reply.error == ApiError::None;
-    if (!online)
+    const PingAnswer heard = readPing(reply);
+    const bool online = heard == PingAnswer::Server;
+    const bool byPage = heard == PingAnswer::OtherPage;
+    if (byPage)
+        qCInfo(lcInvoice).noquote() << LogSym::Warn << "Server probe: the network answered HTTP" << reply.httpStatus
+                                    << "with a page of its own instead of the server";
+    else if (!online)
         qCInfo(lcInvoice).noquote() << LogSym::Warn << "Server probe: no answer from the server ("
                                     << reply.errorMessage << ")";
     // The line may have dropped since the kept connections were opened,
@@ -68,9 +84,11 @@ QCoro::Task<bool> ServerPingProbe::checkInternetConnection()
         m_unreachableAtMs.reset();
     } else if (addressed) {
         m_unreachableAtMs = m_clock.nowMs();
-        m_answersBeforeFailure = answersBefore;
+        // The check's own answer, JSON but not the server's pong, is no news
+        // of the server either.
+        m_answersBeforeFailure = answersBefore + (reply.httpStatus == 200 && reply.isJson ? 1 : 0);
     }
-    m_reachability.report(online);
+    m_reachability.report(online, byPage);
     if (!online && addressed && !m_watching)
         watch();
     co_return online;

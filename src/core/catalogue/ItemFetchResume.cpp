@@ -195,7 +195,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
     }
 
     qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error resuming fetch: " + failure->text;
-    const QString text = userFriendlyErrorMessage(failure->kind == Failure::Auth, failure->text);
+    const QString text = userFriendlyErrorMessage(failure->kind == Failure::Auth, failure->text,
+                                                  failure->kind == Failure::Format);
     notify(*run, text, 5000, Notice::Failure);
     co_return makeResult(false, text, m_cachedItems);
 }

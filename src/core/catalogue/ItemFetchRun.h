@@ -104,7 +104,8 @@ QJsonArray extractItemsFromResponse(const QJsonObject &answer);
 // are too many to copy on the event loop.
 QCoro::Task<QList<ItemRecord>> assembleInWorker(QMap<qint64, QList<ItemRecord>> pages);
 bool isSocketError(ApiError e);
-// The text shown for a failure (errors of the Auth kind always mean signing in again).
-QString userFriendlyErrorMessage(bool authKind, const QString &errorText);
+// The text shown for a failure (errors of the Auth kind always mean signing
+// in again; an answer of the server that could not be read says so).
+QString userFriendlyErrorMessage(bool authKind, const QString &errorText, bool unreadable);
 
 } // namespace ItemFetchDetail

@@ -2,6 +2,7 @@
 #include "core/format/Counted.h"
 
 #include "core/api/ApiClient.h"
+#include "core/api/LineFailure.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchRun.h"
 #include "core/catalogue/SharedStrings.h"
@@ -92,10 +93,13 @@ bool isSocketError(ApiError e)
     return e == ApiError::ConnectionRefused || e == ApiError::HostNotFound || e == ApiError::Connection;
 }
 
-QString userFriendlyErrorMessage(bool authKind, const QString &errorText)
+QString userFriendlyErrorMessage(bool authKind, const QString &errorText, bool unreadable)
 {
     if (authKind)
         return QStringLiteral("Session expired. Please login again.");
+    // The server answered, so the line is not to blame.
+    if (unreadable)
+        return QString::fromLatin1(ItemFetchService::kUnreadableAnswer);
     const QString t = errorText.toLower();
     auto has = [&t](const char *word) { return t.contains(QLatin1String(word)); };
     if (has("auth") || has("401") || has("403") || has("session"))
@@ -456,6 +460,10 @@ QCoro::Task<ItemFetchService::Count> ItemFetchService::getTotalItemCount(std::sh
             const bool reachable = co_await serverReachable();
             if (!reachable)
                 out.unreachable = failure;
+        } else if (mayBeAnotherPage(reply)) {
+            // A page in the server's place: the stored catalogue serves.
+            const bool reachable = co_await serverReachable();
+            out.offline = !reachable && !run->cancelled();
         }
         co_return out;
     }
@@ -595,6 +603,16 @@ QCoro::Task<ItemFetchService::PageOutcome> ItemFetchService::fetchPage(std::shar
             wait = std::chrono::milliseconds(step * attempt);
         } else if (reply.error == ApiError::NotJson) {
             out.failure = {Failure::Format, QStringLiteral("FormatException: ") + reply.errorMessage};
+            // A page in the server's place, not the server's own answer: the
+            // download ends as offline.
+            if (mayBeAnotherPage(reply)) {
+                const bool reachable = co_await serverReachable();
+                if (run->cancelled()) {
+                    out.state = PageOutcome::Cancelled;
+                    co_return out;
+                }
+                out.offline = !reachable;
+            }
             co_return out;
         } else {
             out.failure = {Failure::Plain, QStringLiteral("Exception: ") + reply.errorMessage};
@@ -734,7 +752,8 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
         Q_UNUSED(loaded);
         if (run->serviceGone())
             co_return serviceGone();
-        const QString text = userFriendlyErrorMessage(failure->kind == Failure::Auth, failure->text);
+        const QString text = userFriendlyErrorMessage(failure->kind == Failure::Auth, failure->text,
+                                                      failure->kind == Failure::Format);
         if (run->showNotifications)
             notify(*run, text, 4000, Notice::Failure);
         FetchResult result = makeResult(false, text, m_cachedItems);

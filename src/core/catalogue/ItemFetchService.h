@@ -70,6 +70,11 @@ public:
 
     static constexpr int kPageSize = 500;
 
+    // A download whose answer the server gave but that could not be read.
+    static constexpr const char *kUnreadableAnswer =
+        "The server answered, but its answer could not be read, so the items were not loaded. Try again; if it "
+        "happens again, ask your administrator to check the server.";
+
     ItemFetchService(ApiClient &api, PreferenceStore &prefs, Clock &clock, Notifier *notifier = nullptr,
                      QObject *parent = nullptr);
     ~ItemFetchService() override;

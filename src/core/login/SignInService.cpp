@@ -1,6 +1,7 @@
 #include "core/login/SignInService.h"
 
 #include "core/AppContext.h"
+#include "core/api/ServerPingProbe.h"
 #include "core/company/CompanyFetch.h"
 #include "core/company/CompanyHolder.h"
 #include "core/format/Json.h"
@@ -44,7 +45,8 @@ SignInService::SignInService(AppContext &ctx)
 QCoro::Task<ServerSetupResult> SignInService::configureServer(QString address)
 {
 
-    // Reachability: status 200 alone counts; the body is not read.
+    // Reachability: only the server's own answer to its ping counts; a page
+    // of the network's own in its place (a sign-in page) is not the server.
     ApiRequest ping;
     ping.verb = "GET";
     ping.rawPath = QStringLiteral("/api/method/ping");
@@ -54,12 +56,18 @@ QCoro::Task<ServerSetupResult> SignInService::configureServer(QString address)
     ping.timeout = m_timeouts.ping;
     qCInfo(lcLoginScreen).noquote() << LogSym::Start << "Checking server" << address;
     const ApiReply pong = co_await m_ctx.api.send(std::move(ping));
+    const ServerPingProbe::PingAnswer heard = ServerPingProbe::readPing(pong);
+    if (heard == ServerPingProbe::PingAnswer::OtherPage) {
+        qCWarning(lcLoginScreen).noquote() << LogSym::Error << "The address check was answered with HTTP"
+                                           << pong.httpStatus << "by a page that is not the server's";
+        co_return setupFailure(QString::fromLatin1(kAnsweredByPage));
+    }
     if (pong.answeredWithStatus()) {
         qCWarning(lcLoginScreen).noquote() << LogSym::Error << "Server answered the address check with HTTP"
                                            << pong.httpStatus;
         co_return setupFailure(QStringLiteral("Server not reachable"));
     }
-    if (!pong.ok() && !(pong.error == ApiError::NotJson && pong.httpStatus == 200))
+    if (heard != ServerPingProbe::PingAnswer::Server)
         co_return connectionFailed(pong.errorMessage);
 
     std::optional<ApiCredentials> noCredentials;

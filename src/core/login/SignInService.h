@@ -38,8 +38,13 @@ public:
     void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
     Timeouts timeouts() const { return m_timeouts; }
 
+    // The address check answered by a page that is not the server's.
+    static constexpr const char *kAnsweredByPage =
+        "Server not reachable: the network answered with a page of its own instead of the server (perhaps a "
+        "sign-in page to accept in a web browser first).";
+
     // For an address already normalised: the server must answer
-    // /api/method/ping, its company record must name the address's domain;
+    // /api/method/ping with its own answer, its company record must name the address's domain;
     // then the record is stored, and only after it the address. Nothing is
     // stored when a check fails.
     QCoro::Task<ServerSetupResult> configureServer(QString address);

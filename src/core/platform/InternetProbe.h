@@ -11,18 +11,28 @@ class Reachability : public QObject
     Q_OBJECT
 public:
     bool isOnline() const { return m_online; }
-    void report(bool online)
+    // Offline because something else answered the check in the server's
+    // place: a page of the shop network's own (a sign-in page to accept).
+    bool isAnsweredByPage() const { return m_answeredByPage; }
+    void report(bool online, bool answeredByPage = false)
     {
-        if (m_online == online)
-            return;
-        m_online = online;
-        Q_EMIT changed(online);
+        answeredByPage = answeredByPage && !online;
+        const bool byPageChanged = m_answeredByPage != answeredByPage;
+        m_answeredByPage = answeredByPage;
+        if (m_online != online) {
+            m_online = online;
+            Q_EMIT changed(online);
+        }
+        if (byPageChanged)
+            Q_EMIT answeredByPageChanged(answeredByPage);
     }
 Q_SIGNALS:
     void changed(bool online);
+    void answeredByPageChanged(bool answeredByPage);
 
 private:
     bool m_online = true;
+    bool m_answeredByPage = false;
 };
 
 // Decides whether the shop's server can be reached right now. An answer that

@@ -49,9 +49,14 @@ BarcodeScanHandler::Result BarcodeScanHandler::fail(Outcome outcome, int itemInd
 
 BarcodeScanHandler::Result BarcodeScanHandler::scan(const QString &text)
 {
-    // The cart is the sale being posted: the next customer's items wait.
-    if (m_state.isCartLocked())
-        return fail(Outcome::Refused, -1, QString::fromLatin1(kCartLocked), 3000);
+    // The cart is the sale being posted: the next customer's items wait. A
+    // wait, not a failure: said calmly.
+    if (m_state.isCartLocked()) {
+        qCInfo(lcBarcode).noquote() << LogSym::Info << kCartLocked;
+        if (m_notifier)
+            m_notifier->info(QString::fromLatin1(kCartLocked), 3000);
+        return {Outcome::Refused, -1, QString::fromLatin1(kCartLocked)};
+    }
     const int index = this->index().find(text, m_state.items());
     if (index < 0 || index >= m_state.items().size())
         return fail(Outcome::NotFound, -1, QStringLiteral("Item not found!\nBarcode: \"%1\"").arg(text), 4000);

@@ -127,9 +127,10 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
 
     // No answer because the line is down: the page's own load leaves the list
     // as it is and says nothing more (the page tells once that it works
-    // offline). A server that still answers its check failed this call itself.
+    // offline). A server that still answers its check failed this call itself;
+    // so did one that answered with a page that is not its own.
     bool lineDown = byPage && reply.error == ApiError::Cancelled;
-    if (byPage && !lineDown && isLineFailure(reply.error) && m_probe) {
+    if (byPage && !lineDown && (isLineFailure(reply.error) || mayBeAnotherPage(reply)) && m_probe) {
         InternetProbe *probe = m_probe;
         const bool reachable = co_await probe->checkUnlessKnownUnreachable();
         if (!self)

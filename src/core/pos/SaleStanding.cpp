@@ -46,6 +46,7 @@ SaleStanding::SaleStanding(InternetProbe &probe, PendingQueue &queue, QObject *p
     , m_probe(probe)
 {
     connect(&probe.reachability(), &Reachability::changed, this, &StandingSource::changed);
+    connect(&probe.reachability(), &Reachability::answeredByPageChanged, this, &StandingSource::changed);
     connect(&queue, &PendingQueue::pendingTransactionsChanged, this, &StandingSource::changed);
     connect(&queue, &PendingQueue::syncingChanged, this, &StandingSource::changed);
     connect(&queue, &PendingQueue::sendingChanged, this, &StandingSource::changed);
@@ -75,6 +76,17 @@ void SaleStanding::setActions(Actions actions)
 QString SaleStanding::offlineText(int queued)
 {
     QString text = QStringLiteral("Working offline: sales are queued and sent when the server can be reached.");
+    if (queued > 0)
+        text += u' ' + Counted::of(queued, QStringLiteral("sale"), QStringLiteral("sales"))
+            + (queued == 1 ? QStringLiteral(" is waiting.") : QStringLiteral(" are waiting."));
+    return text;
+}
+
+QString SaleStanding::answeredByPageText(int queued)
+{
+    QString text = QStringLiteral("Working offline: the network is answering with a page of its own instead of the "
+                                  "server (perhaps a sign-in page to accept in a web browser). Sales are queued and "
+                                  "sent when the server answers.");
     if (queued > 0)
         text += u' ' + Counted::of(queued, QStringLiteral("sale"), QStringLiteral("sales"))
             + (queued == 1 ? QStringLiteral(" is waiting.") : QStringLiteral(" are waiting."));
@@ -137,7 +149,8 @@ QList<StandingItem> SaleStanding::standingItems() const
         });
         StandingItem offline;
         offline.key = QStringLiteral("offline");
-        offline.text = offlineText(static_cast<int>(waiting));
+        offline.text = m_probe.reachability().isAnsweredByPage() ? answeredByPageText(static_cast<int>(waiting))
+                                                                 : offlineText(static_cast<int>(waiting));
         offline.tone = StandingItem::Tone::Calm;
         out.append(offline);
     }

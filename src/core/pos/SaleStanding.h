@@ -19,8 +19,9 @@ class PosState;
 // What stands about the till's sales, read from the line, the queue of sales
 // and the held sales each time it is asked, so that it never says what no
 // longer holds:
-// - the till works offline (while the server's check fails), counting the
-//   queued sales that go by themselves once the line is back;
+// - the till works offline (while the server's check fails, or a page of the
+//   network's own answers it), counting the queued sales that go by
+//   themselves once the line is back;
 // - each queued sale that may already be on the server and waits for the
 //   cashier's check (its post got no answer or never settled, or the server
 //   took it and this computer could not record that);
@@ -59,6 +60,8 @@ public:
 
     // The words of each item, as every screen says them.
     static QString offlineText(int queued);
+    // Offline because a page of the network's own answers in the server's place.
+    static QString answeredByPageText(int queued);
     static QString toCheckText(const QJsonObject &sale);
     static QString refusedQueuedText(const QJsonObject &sale);
     static QString sendingText(const QJsonObject &sale);

@@ -5,7 +5,9 @@
 #include "core/platform/Clock.h"
 #include "core/platform/Connectivity.h"
 #include "core/platform/Logging.h"
+#include "core/platform/AppPaths.h"
 #include "core/session/PermissionHelper.h"
+#include "core/session/SessionSecrets.h"
 #include "core/storage/CredentialStore.h"
 #include "core/storage/PreferenceStore.h"
 #include "core/storage/ServerAddressFile.h"
@@ -15,11 +17,8 @@
 
 namespace {
 
-// Secrets: credential store only.
-const QString kSidToken = QStringLiteral("sidToken");
-const QString kApiKey = QStringLiteral("apiKey");
-const QString kApiSecret = QStringLiteral("apiSecret");
-// Everything else of the session: preference store.
+// Secrets: credential store only, one entry per profile and server
+// (SessionSecrets). Everything else of the session: preference store.
 const QString kFullName = QStringLiteral("fullName");
 const QString kIsLoggedIn = QStringLiteral("is_logged_in");
 const QString kUserType = QStringLiteral("userType");
@@ -61,6 +60,7 @@ AuthProvider::AuthProvider(PreferenceStore &prefs, CredentialStore &credentials,
     , m_api(api)
     , m_connectivity(connectivity)
     , m_clock(clock)
+    , m_profileFolder(addressFile.paths().dataDir())
 {
     initConnectivityListener();
     // Runs on its own; waitUntilRestored() lets callers wait for it.
@@ -73,7 +73,24 @@ AuthProvider::~AuthProvider() = default;
 
 bool AuthProvider::isLoggedIn() const
 {
-    return m_isLoggedIn && !isTokenExpired();
+    return m_isLoggedIn && !isTokenExpired() && credentialsFit();
+}
+
+ApiCredentials AuthProvider::apiCredentials() const
+{
+    if (!credentialsFit())
+        return {};
+    return {m_apiKey, m_apiSecret, m_sidToken};
+}
+
+bool AuthProvider::credentialsFit() const
+{
+    return SessionSecrets::serverOf(m_baseUrl) == m_secretsServer;
+}
+
+QString AuthProvider::secretsKey(const QString &baseUrl) const
+{
+    return SessionSecrets::entryKey(m_profileFolder, baseUrl);
 }
 
 bool AuthProvider::isTokenExpired() const
@@ -169,19 +186,19 @@ QCoro::Task<> AuthProvider::loadBaseUrlAndTokens()
 QCoro::Task<bool> AuthProvider::loadTokens()
 {
     QPointer<AuthProvider> self(this);
-    const std::optional<QString> sid = co_await m_credentials.read(kSidToken);
+    co_await dropLegacySecrets();
     if (!self)
         co_return false;
-    const std::optional<QString> key = co_await m_credentials.read(kApiKey);
+    const QString server = SessionSecrets::serverOf(m_baseUrl);
+    const std::optional<QString> stored = co_await m_credentials.read(secretsKey(m_baseUrl));
     if (!self)
         co_return false;
-    const std::optional<QString> secret = co_await m_credentials.read(kApiSecret);
-    if (!self)
-        co_return false;
+    const std::optional<SessionSecrets::Entry> entry = stored ? SessionSecrets::decode(*stored) : std::nullopt;
 
-    m_sidToken = sid.value_or(QString());
-    m_apiKey = key.value_or(QString());
-    m_apiSecret = secret.value_or(QString());
+    m_sidToken.clear();
+    m_apiKey.clear();
+    m_apiSecret.clear();
+    m_secretsServer = server;
     m_fullName = m_prefs.getString(kFullName).value_or(QString());
     m_userType = m_prefs.getString(kUserType).value_or(QString());
     m_user = m_prefs.getString(kUserEmail).value_or(QString());
@@ -202,10 +219,49 @@ QCoro::Task<bool> AuthProvider::loadTokens()
             m_isLoggedIn = false;
     }
 
+    // The secrets count only beside the greeting of the same sign-in: the
+    // entry names the user and the name they were issued to.
+    const bool sameSignIn = entry && entry->user == m_user && entry->fullName == m_fullName;
+    if (sameSignIn) {
+        m_apiKey = entry->credentials.apiKey;
+        m_apiSecret = entry->credentials.apiSecret;
+        m_sidToken = entry->credentials.sessionId;
+    } else if (m_isLoggedIn && m_tokenExpiry.isValid()) {
+        // (A flag without an end is forgotten by checkLoginState as it is.)
+        m_isLoggedIn = false;
+        qCWarning(lcAuth).noquote() << LogSym::Warn
+                                    << (entry ? "The stored secrets belong to another sign-in"
+                                              : "No secrets are stored for this profile and server")
+                                    << "; signing in again is needed";
+    }
+
     qCInfo(lcAuth).noquote() << LogSym::Info << "Session restored: logged in" << m_isLoggedIn
                              << "| session id present" << !m_sidToken.isEmpty() << "| cost centre"
                              << orAbsent(m_costCenter) << "| user type" << orAbsent(m_userType);
     co_return true;
+}
+
+QCoro::Task<> AuthProvider::dropLegacySecrets()
+{
+    // Kept once for the whole computer account under fixed names: which
+    // profile and server they belong to cannot be told, so they are never
+    // sent anywhere. The user signs in again.
+    QPointer<AuthProvider> self(this);
+    bool found = false;
+    for (const QString &key : SessionSecrets::legacyKeys()) {
+        const std::optional<QString> value = co_await m_credentials.read(key);
+        if (!self)
+            co_return;
+        if (!value)
+            continue;
+        found = true;
+        co_await m_credentials.remove(key);
+        if (!self)
+            co_return;
+    }
+    if (found)
+        qCInfo(lcAuth).noquote() << LogSym::Warn
+                                 << "Secrets stored without their profile and server were removed; sign in again";
 }
 
 QCoro::Task<> AuthProvider::checkLoginState()
@@ -263,6 +319,7 @@ QCoro::Task<> AuthProvider::setTokens(SessionTokens tokens)
     }
 
     m_sidToken = tokens.sid;
+    m_secretsServer = SessionSecrets::serverOf(m_baseUrl);
     m_apiKey = tokens.apiKey;
     m_apiSecret = tokens.apiSecret;
     m_fullName = tokens.fullName;
@@ -296,19 +353,14 @@ QCoro::Task<bool> AuthProvider::saveTokensToStorage()
     // next to a mixture of the old and the new session.
     m_prefs.remove(kIsLoggedIn);
 
-    const QString sid = m_sidToken;
-    const QString key = m_apiKey;
-    const QString secret = m_apiSecret;
-    bool secretsStored = co_await m_credentials.write(kSidToken, sid);
+    SessionSecrets::Entry entry;
+    entry.credentials = {m_apiKey, m_apiSecret, m_sidToken};
+    entry.user = m_user;
+    entry.fullName = m_fullName;
+    const bool secretsStored = co_await m_credentials.write(secretsKey(m_baseUrl), SessionSecrets::encode(entry));
     if (!self)
         co_return false;
-    const bool keyStored = co_await m_credentials.write(kApiKey, key);
-    if (!self)
-        co_return false;
-    const bool secretStored = co_await m_credentials.write(kApiSecret, secret);
-    if (!self)
-        co_return false;
-    if (!secretsStored || !keyStored || !secretStored) {
+    if (!secretsStored) {
         // Without its secrets the stored session could not be used after a
         // restart; leave the flag unset so that start-up asks to sign in.
         qCWarning(lcCredentials).noquote() << LogSym::Error << "Credential store refused the session's secrets";
@@ -421,6 +473,11 @@ QCoro::Task<> AuthProvider::clearTokens()
 {
     QPointer<AuthProvider> self(this);
     const QString key = userKey();
+    // The entry of the server the address names, and of the one that issued
+    // the secrets in memory where that is another.
+    QStringList entries{secretsKey(m_baseUrl)};
+    if (m_secretsServer != SessionSecrets::serverOf(m_baseUrl))
+        entries << secretsKey(m_secretsServer);
 
     m_sidToken.clear();
     m_apiKey.clear();
@@ -434,15 +491,11 @@ QCoro::Task<> AuthProvider::clearTokens()
     m_cachedUsers.clear();
     m_usersLoaded = false;
 
-    co_await m_credentials.remove(kSidToken);
-    if (!self)
-        co_return;
-    co_await m_credentials.remove(kApiKey);
-    if (!self)
-        co_return;
-    co_await m_credentials.remove(kApiSecret);
-    if (!self)
-        co_return;
+    for (const QString &entry : std::as_const(entries)) {
+        co_await m_credentials.remove(entry);
+        if (!self)
+            co_return;
+    }
 
     PreferenceStore::Batch batch;
     batch.removals << kFullName << kUserType << kUserEmail << kCostCenter << kTokenExpiry << kIsLoggedIn

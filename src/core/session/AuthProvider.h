@@ -42,7 +42,8 @@ public:
 
     // ApiSession / SessionInfo
     QString apiBaseUrl() const override { return baseUrl(); }
-    ApiCredentials apiCredentials() const override { return {m_apiKey, m_apiSecret, m_sidToken}; }
+    // Only to the server that issued them: none while the address is another's.
+    ApiCredentials apiCredentials() const override;
 
     // Empty when no address is configured (calls then fail with
     // "Base URL not configured. Please set up server URL first.").
@@ -110,7 +111,12 @@ private:
     QCoro::Task<> loadBaseUrlAndTokens();
     void loadBaseUrl();
     QCoro::Task<bool> loadTokens();
+    QCoro::Task<> dropLegacySecrets();
     QCoro::Task<bool> saveTokensToStorage();
+    // The credential store's entry of this profile's session with a server.
+    QString secretsKey(const QString &baseUrl) const;
+    // The secrets in memory were issued by the server at the address now set.
+    bool credentialsFit() const;
     bool saveCachedUsers(const QList<CachedUser> &users);
     void initConnectivityListener();
 
@@ -122,6 +128,10 @@ private:
     const Clock &m_clock;
 
     QString m_baseUrl;
+    // The profile's data folder, which names its entry in the credential store.
+    QString m_profileFolder;
+    // The server the secrets in memory were issued by (SessionSecrets::serverOf).
+    QString m_secretsServer;
     QString m_sidToken;
     QString m_apiKey;
     QString m_apiSecret;

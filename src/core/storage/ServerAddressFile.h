@@ -27,6 +27,8 @@ public:
     bool isSet() const;
 
     QString directory() const;
+    // The profile whose address this is.
+    const AppPaths &paths() const { return m_paths; }
     QString filePath() const;
 
 private:

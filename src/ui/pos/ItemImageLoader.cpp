@@ -185,11 +185,24 @@ void ItemImageLoader::download(QString key, QString imagePath)
         QImage img = co_await runInWorker(std::move(decode));
         if (!self)
             co_return;
-        self->m_inFlight.remove(key);
         if (img.isNull()) {
             qCDebug(lcPos).noquote() << LogSym::Warn << "Picture could not be read:" << imagePath;
-            self->fail(key, imagePath);
+            // A page in the picture's place (a shop network's sign-in page
+            // answers every address) says nothing of the picture while the
+            // server's own check fails too: it is asked for again when the
+            // server answers.
+            bool forNow = self->lineKnownDown();
+            if (!forNow && self->m_probe) {
+                InternetProbe *probe = self->m_probe;
+                const bool reachable = co_await probe->checkUnlessKnownUnreachable();
+                if (!self)
+                    co_return;
+                forNow = !reachable;
+            }
+            self->m_inFlight.remove(key);
+            self->fail(key, imagePath, forNow);
         } else {
+            self->m_inFlight.remove(key);
             const int kilobytes = std::max<int>(1, static_cast<int>(img.sizeInBytes() / 1024));
             self->m_cache.insert(key, new QImage(std::move(img)), kilobytes);
             Q_EMIT self->imageReady(imagePath);

@@ -23,9 +23,10 @@ QCoro::Task<> showUOMSelectionDialog(QWidget *anchor, PosState &state, Notifier 
     if (catalogueIndex < 0 || catalogueIndex >= state.items().size())
         co_return;
     if (state.isCartLocked()) {
-        // The cart is the sale being posted: a unit chosen now could not be added.
+        // The cart is the sale being posted: a unit chosen now could not be
+        // added. A wait, not a failure.
         if (notifier)
-            notifier->error(QString::fromLatin1(BarcodeScanHandler::kCartLocked), 3000);
+            notifier->info(QString::fromLatin1(BarcodeScanHandler::kCartLocked), 3000);
         co_return;
     }
     UomDialogRules rules = UomDialogRules::forItem(state.items().at(catalogueIndex));
