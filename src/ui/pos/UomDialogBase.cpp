@@ -126,6 +126,7 @@ void UomDialogBase::build()
     formColumn->setSpacing(10);
     auto *formScroll = new GivingScrollArea(0, c);
     formScroll->setObjectName(QStringLiteral("UomScroll"));
+    formScroll->setStyleSheet(QStringLiteral("QScrollArea#UomScroll, QWidget#UomForm { background: transparent; }"));
     formScroll->viewport()->setAutoFillBackground(false);
     col = formColumn;
 
