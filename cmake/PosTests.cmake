@@ -51,4 +51,4 @@ set(POS_TEST_PARTS
   tst_ExpenseBottomSheet=2
   tst_InvoiceDetailPopup=2
   tst_NewPurchaseScreen=2
-  tst_FormsHoldStill=4)
+  tst_FormsHoldStill=5)

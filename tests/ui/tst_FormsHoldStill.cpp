@@ -1407,6 +1407,8 @@ private Q_SLOTS:
     void tillForms();
     void stockForms_data();
     void stockForms();
+    void purchaseAndReturnForms_data();
+    void purchaseAndReturnForms();
     void summaryStaysInFrontOfTheWorkspace_data();
     void summaryStaysInFrontOfTheWorkspace();
 };
@@ -1480,16 +1482,27 @@ void TestFormsHoldStill::stockForms_data()
     addRows({{"request details", requestDetails},
              {"approve request", approveRequest},
              {"material request", materialRequest},
-             {"material transfer", materialTransfer},
-             {"new purchase line", newPurchaseLine},
+             {"material transfer", materialTransfer}});
+}
+
+// The stock forms hold still as quantities are typed and choices made, and
+// a request's details show Approve and Stop whole.
+void TestFormsHoldStill::stockForms()
+{
+    walkForm();
+}
+
+void TestFormsHoldStill::purchaseAndReturnForms_data()
+{
+    addRows({{"new purchase line", newPurchaseLine},
              {"new purchase payment", newPurchasePayment},
              {"procurement invoice", procurementDetail},
              {"sales return", salesReturn}});
 }
 
-// The request's details and the procurement invoice show every button whole
-// and clear of what they show.
-void TestFormsHoldStill::stockForms()
+// The new purchase, the procurement invoice and the return dialog hold still,
+// show what they would book and keep every button clear of what it shows.
+void TestFormsHoldStill::purchaseAndReturnForms()
 {
     walkForm();
 }
