@@ -228,15 +228,20 @@ void TestCheckoutRules::amountTextThatIsNotANumberStopsTheSale_data()
     QTest::addColumn<double>("amount"); // -1: does not read
     QTest::addColumn<QString>("problem");
 
-    const QString notAnAmount = QStringLiteral("Not an amount: use digits only, such as 100000");
+    const QString notAnAmount = QStringLiteral("Not an amount: use digits, such as 100000 or 1500.50");
     QTest::newRow("digits") << "50000" << 50000.0 << "";
     QTest::newRow("blanks around") << " 50000 " << 50000.0 << "";
-    QTest::newRow("empty field") << "" << 0.0 << "";
+    QTest::newRow("nothing paid on the line") << "0" << 0.0 << "";
     QTest::newRow("twelve digits") << "999999999999" << 999999999999.0 << "";
+    // Money has cents: a line pays what its field shows, to the cent.
+    QTest::newRow("fraction") << "49999.5" << 49999.5 << "";
+    QTest::newRow("cents") << "49999.05" << 49999.05 << "";
+    QTest::newRow("finer than a cent") << "49999.505" << -1.0 << "At most 2 decimals";
+    // An emptied field holds no amount: nothing is counted from it.
+    QTest::newRow("empty field") << "" << -1.0 << "Enter an amount";
     QTest::newRow("exponent") << "1e5" << -1.0 << notAnAmount;
     QTest::newRow("upper-case exponent") << "5E4" << -1.0 << notAnAmount;
     QTest::newRow("thousands comma") << "50,000" << -1.0 << notAnAmount;
-    QTest::newRow("fraction") << "49999.5" << -1.0 << notAnAmount;
     QTest::newRow("sign") << "-50000" << -1.0 << notAnAmount;
     QTest::newRow("letter after digits") << "50000x" << -1.0 << notAnAmount;
     QTest::newRow("thirteen digits") << "1000000000000" << -1.0 << "Too long: an amount has at most 12 digits";
@@ -262,7 +267,9 @@ void TestCheckoutRules::amountTextThatIsNotANumberStopsTheSale()
     s.amountTexts = {QStringLiteral("50000"), typed};
     QCOMPARE(canConfirm(s), amount >= 0);
     QCOMPARE(confirmBlocker(s, QStringLiteral("Walk-in Customer")),
-             amount >= 0 ? QString() : QStringLiteral("The amount for Card is not a number"));
+             amount >= 0          ? QString()
+             : typed.isEmpty() ? QStringLiteral("Enter the amount for Card")
+                               : QStringLiteral("The amount for Card is not a number"));
     // A credit sale takes no amounts.
     s.isCreditSale = true;
     QVERIFY(canConfirm(s));
@@ -500,7 +507,8 @@ void TestCheckoutRules::formStartsWithOneLineOfTheWholeTotal()
     CheckoutForm fallback(bare, clock);
     fallback.start(session());
     QCOMPARE(fallback.paymentEntries().first().mode, QStringLiteral("Cash"));
-    QCOMPARE(fallback.amountText(0), QStringLiteral("10401"));
+    // The field shows what the line pays, to the cent.
+    QCOMPARE(fallback.amountText(0), QStringLiteral("10400.60"));
     QCOMPARE(fallback.customerName(), QStringLiteral("Walk-in Customer"));
     QVERIFY(fallback.isDefaultCustomerSale());
     QVERIFY(!fallback.showsSaleTypeSwitch());

@@ -96,9 +96,11 @@ void TestInvoiceFigures::formatCurrency_data()
     QTest::newRow("nothing") << QJsonValue(QJsonValue::Null) << "0";
     QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "0";
     QTest::newRow("not a number") << QJsonValue(QStringLiteral("abc")) << "0";
-    QTest::newRow("half rounds up") << QJsonValue(1234567.5) << "1,234,568";
+    // To the cent, as the workspace shows the same invoice.
+    QTest::newRow("a fraction") << QJsonValue(1234567.5) << "1,234,567.50";
+    QTest::newRow("a fraction of a cent") << QJsonValue(1234567.505) << "1,234,567.51";
     QTest::newRow("negative") << QJsonValue(-1500) << "-1,500";
-    QTest::newRow("numeric text") << QJsonValue(QStringLiteral("25000.50")) << "25,001";
+    QTest::newRow("numeric text") << QJsonValue(QStringLiteral("25000.50")) << "25,000.50";
 }
 
 void TestInvoiceFigures::formatCurrency()

@@ -81,7 +81,10 @@ void TestPayNowRules::parseAmount_data()
     QTest::newRow("decimal, blanks") << "  250.75 " << 250.75;
     QTest::newRow("exponent") << "1e3" << 0.0;
     QTest::newRow("digit typed after an exponent") << "2e+050" << 0.0;
-    QTest::newRow("sign") << "-5" << -5.0;
+    QTest::newRow("sign") << "-5" << 0.0;
+    QTest::newRow("two decimals") << "2.5" << 2.5;
+    QTest::newRow("finer than a cent") << "1500.505" << 0.0;
+    QTest::newRow("trailing zero beyond the cents") << "2.500" << 2.5;
     QTest::newRow("leading point") << ".5" << 0.5;
     QTest::newRow("empty") << "" << 0.0;
     QTest::newRow("thousands comma") << "1,000" << 0.0;
@@ -133,6 +136,9 @@ void TestPayNowRules::formFigures_data()
     QTest::newRow("negative") << "-10" << 1500.0 << false << false << false << "Please enter a valid amount";
     QTest::newRow("too many digits") << "1000.000000000000001" << 1500.0 << false << false << false
                                      << "Please enter a valid amount";
+    QTest::newRow("finer than a cent") << "2.505" << 1500.0 << false << false << false << "Please enter a valid amount";
+    // Worked out in cents, as shown: 1,497.50 remains of 2.5, never 1,498.
+    QTest::newRow("a fraction") << "2.5" << 1497.5 << false << true << false << "";
 }
 
 void TestPayNowRules::formFigures()

@@ -307,7 +307,7 @@ void TestSalesSummary::texts()
 {
     QCOMPARE(SalesSummary::formatCurrency(1234567), QStringLiteral("UGX 1,234,567"));
     QCOMPARE(SalesSummary::formatCurrency(-1500), QStringLiteral("UGX -1,500"));
-    QCOMPARE(SalesSummary::formatCurrency(999.5), QStringLiteral("UGX 1,000"));
+    QCOMPARE(SalesSummary::formatCurrency(999.5), QStringLiteral("UGX 999.50"));
     QCOMPARE(SalesSummary::rangeText(QDateTime(QDate(2025, 1, 5), QTime(0, 0)),
                                      QDateTime(QDate(2025, 1, 11), QTime(23, 59, 59))),
              QStringLiteral("05 Jan 2025 - 11 Jan 2025"));

@@ -223,7 +223,8 @@ void TestUomDialogRules::addDialogInput_data()
                                                                    << "Add to Cart" << true;
     QTest::newRow("standard restores the price") << qint64(25) << pcsBox << true << "custom r:90 standard" << "Pcs" << 500.0
                                                  << "500" << qint64(1) << "1" << "Add to Cart" << true;
-    QTest::newRow("custom keeps the rate") << qint64(25) << "Pcs:1:1234.56" << true << "custom" << "Pcs" << 1234.56 << "1235"
+    // The field shows the rate the line carries, to the cent.
+    QTest::newRow("custom keeps the rate") << qint64(25) << "Pcs:1:1234.56" << true << "custom" << "Pcs" << 1234.56 << "1234.56"
                                            << qint64(1) << "1" << "Add to Cart" << true;
     QTest::newRow("selecting a unit in custom mode shows its price with commas")
         << qint64(25) << pcsBox << true << "custom r:90 sel:Box" << "Box" << 5500.0 << "5,500" << qint64(1) << "1"

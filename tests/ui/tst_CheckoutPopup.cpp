@@ -330,10 +330,11 @@ void TestCheckoutPopup::amountThatIsNotANumberIsNamed_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("word");
 
-    const QString notAnAmount = QStringLiteral("Not an amount: use digits only, such as 100000");
+    const QString notAnAmount = QStringLiteral("Not an amount: use digits, such as 100000 or 1500.50");
     QTest::newRow("exponent") << "5e4" << notAnAmount;
     QTest::newRow("thousands comma") << "50,000" << notAnAmount;
-    QTest::newRow("fraction") << "50000.5" << notAnAmount;
+    QTest::newRow("finer than a cent") << "50000.505" << "At most 2 decimals";
+    QTest::newRow("emptied") << "" << "Enter an amount";
     QTest::newRow("too many digits") << "5000000000000" << "Too long: an amount has at most 12 digits";
 }
 
@@ -359,9 +360,18 @@ void TestCheckoutPopup::amountThatIsNotANumberIsNamed()
     QCOMPARE(error->text(), word);
     QVERIFY(row->amountField()->styleSheet() != plainLook);
     QVERIFY(!popup->confirmButton()->isEnabled());
-    QVERIFY(popup->preview()->contentLines().contains(QStringLiteral("pair Paid: | UGX 0")));
+    // Nothing is counted from a text that is no amount: what is paid and
+    // what remains show none, and the preview draws no verdict from it.
+    QCOMPARE(popup->paymentPart()->totalPaidAmount()->text(), QStringLiteral("—"));
+    QCOMPARE(popup->paymentPart()->settlementAmount()->text(), QStringLiteral("—"));
+    const QStringList preview = popup->preview()->contentLines();
+    QVERIFY(preview.contains(QStringLiteral("pair Paid: | —")));
+    QVERIFY(!preview.join(u'\n').contains(QStringLiteral("UNPAID")));
+    QVERIFY(!preview.join(u'\n').contains(QStringLiteral("OUTSTANDING")));
+    QVERIFY(preview.contains(QStringLiteral("pair Payment Method: | Cash: —")));
     QLabel *notice = popup->confirmNotice();
-    QCOMPARE(notice->text(), QStringLiteral("The amount for Cash is not a number"));
+    QCOMPARE(notice->text(), typed.isEmpty() ? QStringLiteral("Enter the amount for Cash")
+                                             : QStringLiteral("The amount for Cash is not a number"));
 
     typeInto(row->amountField(), QStringLiteral("50000"));
     QVERIFY(!error->isVisible());

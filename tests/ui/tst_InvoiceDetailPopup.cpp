@@ -266,11 +266,11 @@ void TestInvoiceDetailPopup::showsFiguresItemsReturnsAndPayments()
     QCOMPARE(figure(popup, QStringLiteral("Original")), QStringLiteral("UGX 100,000"));
     QCOMPARE(figure(popup, QStringLiteral("Returned")), QStringLiteral("-UGX 15,000"));
     QCOMPARE(figure(popup, QStringLiteral("Net")), QStringLiteral("UGX 85,000"));
-    QCOMPARE(figure(popup, QStringLiteral("Paid")), QStringLiteral("UGX 25,001"));
-    // 85,000 less 25,000.50 rounds half away from zero.
-    QCOMPARE(figure(popup, QStringLiteral("Outstanding")), QStringLiteral("UGX 60,000"));
+    // To the cent, as the workspace shows the same invoice.
+    QCOMPARE(figure(popup, QStringLiteral("Paid")), QStringLiteral("UGX 25,000.50"));
+    QCOMPARE(figure(popup, QStringLiteral("Outstanding")), QStringLiteral("UGX 59,999.50"));
     QCOMPARE(figure(popup, QStringLiteral("Refund Due")), QStringLiteral("<none>"));
-    QCOMPARE(info(popup, QStringLiteral("Outstanding")), QStringLiteral("UGX 60,000"));
+    QCOMPARE(info(popup, QStringLiteral("Outstanding")), QStringLiteral("UGX 59,999.50"));
     QCOMPARE(info(popup, QStringLiteral("Status")), QStringLiteral("Partly Paid"));
 
     // Items: whole quantities cut towards zero, fallbacks for a nameless line.

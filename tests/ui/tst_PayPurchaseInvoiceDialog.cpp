@@ -1,3 +1,4 @@
+#include "FigureEntry.h"
 #include "Animations.h"
 #include "SamplePurchasing.h"
 #include "SampleSupplierStatement.h"
@@ -302,7 +303,7 @@ void TestPayPurchaseInvoiceDialog::exactPrefillPosted()
     d->selectMethod(0);
     if (!direct) {
         // More than is owed comes back as the outstanding amount, fraction and all.
-        typeAmount(d, QStringLiteral("999999"));
+        enterFigure(d->amountField(), QStringLiteral("999999"), true);
         QCOMPARE(d->amountField()->text(), QStringLiteral("1500.40"));
         QCOMPARE(d->amount().value_or(-1), 1500.4);
     }

@@ -141,7 +141,8 @@ void TestSalesReturnDialog::choosingQuantities()
 
     ReturnItemCard *sugar = dialog.itemCard(0);
     QCOMPARE(sugar->nameLabel()->text(), QStringLiteral("Sugar 1kg"));
-    QCOMPARE(sugar->rateChip()->text(), QStringLiteral("UGX 2,000"));
+    // The rate the return is made at, to the cent.
+    QCOMPARE(sugar->rateChip()->text(), QStringLiteral("UGX 1,999.99"));
     QCOMPARE(sugar->batchChip()->text(), QStringLiteral("Batch: B-7"));
     QCOMPARE(sugar->maxChip()->text(), QStringLiteral("Max: 3"));
     QVERIFY(!sugar->minusButton()->isEnabled());

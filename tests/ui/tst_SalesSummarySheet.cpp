@@ -201,7 +201,7 @@ void TestSalesSummarySheet::figuresAndInsights()
     QCOMPARE(value(&sheet, QStringLiteral("InvoicesTile")), QStringLiteral("3"));
     QCOMPARE(value(&sheet, QStringLiteral("InvoicesNote")), QStringLiteral("incl. 1 return"));
     QCOMPARE(value(&sheet, QStringLiteral("PeriodDays")), QStringLiteral("7 days"));
-    QCOMPARE(value(&sheet, QStringLiteral("AvgSalesPerDay")), QStringLiteral("UGX 9,929"));
+    QCOMPARE(value(&sheet, QStringLiteral("AvgSalesPerDay")), QStringLiteral("UGX 9,928.57"));
     QCOMPARE(value(&sheet, QStringLiteral("AvgInvoicesPerDay")), QStringLiteral("0.4"));
     QCOMPARE(value(&sheet, QStringLiteral("CollectionRate")), QStringLiteral("85.6%"));
     QCOMPARE(value(&sheet, QStringLiteral("UsersWithActivity")), QStringLiteral("2 users with activity"));

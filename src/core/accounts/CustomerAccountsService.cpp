@@ -148,7 +148,7 @@ std::optional<QString> CustomerAccountsService::validateAmount(const QString &te
     if (text.isEmpty())
         return QStringLiteral("Please enter an amount");
     // No sign, exponent or digits beyond what the amount posted keeps.
-    if (!TypedFigure::read(text, TypedFigure::Kind::Decimal).ok())
+    if (!TypedFigure::amount(text))
         return QStringLiteral("Please enter a valid amount");
     return std::nullopt;
 }

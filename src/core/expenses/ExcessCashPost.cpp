@@ -1,7 +1,7 @@
 #include "core/documents/ServerText.h"
 #include "core/expenses/ExcessCashPost.h"
 
-#include "core/format/Decimal.h"
+#include "core/format/TypedFigure.h"
 #include "core/format/Json.h"
 #include "core/format/Cents.h"
 #include "core/platform/Logging.h"
@@ -17,9 +17,10 @@ AmountCheck checkAmount(const QString &typed)
         out.error = QString::fromUtf8(kAmountMissing);
         return out;
     }
-    // A thousands separator or an exponent makes the text unreadable, as it should.
-    const std::optional<double> amount = Decimal::read(text);
-    if (!amount || *amount <= 0) {
+    // A thousands separator, an exponent or a figure finer than a cent makes
+    // the text unreadable, as it should: nothing is booked but what it shows.
+    const std::optional<double> amount = TypedFigure::amount(text);
+    if (!amount) {
         out.error = QString::fromUtf8(kAmountInvalid);
         return out;
     }

@@ -154,7 +154,7 @@ std::optional<double> parseAmount(const QString &text)
 {
     // Never a figure other than the one typed: no sign, exponent or digits
     // beyond what the amount posted keeps.
-    return TypedFigure::read(text, TypedFigure::Kind::Decimal).value;
+    return TypedFigure::amount(text);
 }
 
 NewLineCheck checkNewLine(const QString &claimType, const QString &amountText, const QString &description)

@@ -27,9 +27,14 @@ QString tooLong()
     return QStringLiteral("Too many digits");
 }
 
+QString tooManyDecimals()
+{
+    return QStringLiteral("At most %1 decimals").arg(kMoneyDecimals);
+}
+
 QStringList reasons()
 {
-    return {emptyText(), notAboveZero(), notWhole(), notPlain(), tooLong()};
+    return {emptyText(), notAboveZero(), notWhole(), notPlain(), tooLong(), tooManyDecimals()};
 }
 
 Reading read(const QString &text, Kind kind)
@@ -43,6 +48,8 @@ Reading read(const QString &text, Kind kind)
         t = t.mid(1);
     }
     int points = 0;
+    int decimals = 0; // digits after the point, up to the last that is not 0
+    int afterPoint = 0;
     int digits = 0;
     int significant = 0;
     bool nonZero = false;
@@ -56,6 +63,11 @@ Reading read(const QString &text, Kind kind)
             return {std::nullopt, notPlain()};
         }
         ++digits;
+        if (points > 0) {
+            ++afterPoint;
+            if (c != u'0')
+                decimals = afterPoint;
+        }
         nonZero = nonZero || c != u'0';
         if (nonZero)
             ++significant;
@@ -68,6 +80,9 @@ Reading read(const QString &text, Kind kind)
         return {std::nullopt, notWhole()};
     if ((kind == Kind::Whole && digits > kMaxWholeDigits) || significant > kMaxSignificantDigits)
         return {std::nullopt, tooLong()};
+    // 1500.505 would be booked as 1500.51 or 1500.5: never as shown.
+    if (kind == Kind::Money && decimals > kMoneyDecimals)
+        return {std::nullopt, tooManyDecimals()};
     if (!nonZero)
         return {std::nullopt, notAboveZero()};
     bool ok = false;
@@ -81,7 +96,12 @@ QString amountProblem(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return {};
-    return read(text, Kind::Decimal).problem;
+    return read(text, Kind::Money).problem;
+}
+
+std::optional<double> amount(const QString &text)
+{
+    return read(text, Kind::Money).value;
 }
 
 QString noFigure()

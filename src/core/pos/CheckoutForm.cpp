@@ -3,6 +3,8 @@
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/pos/CheckoutData.h"
+#include "core/format/Cents.h"
+#include "core/format/TypedFigure.h"
 
 #include <algorithm>
 
@@ -100,15 +102,27 @@ void CheckoutForm::setReferenceText(int line, const QString &text)
     Q_EMIT changed();
 }
 
+bool CheckoutForm::amountsRead() const
+{
+    return std::all_of(m_amountTexts.cbegin(), m_amountTexts.cend(),
+                       [](const QString &t) { return CheckoutRules::readAmount(t).has_value(); });
+}
+
+double CheckoutForm::remainingAmount() const
+{
+    return Cents::amount(Cents::of(m_request.totalAmount) - Cents::of(totalPaid()));
+}
+
 bool CheckoutForm::canAddPaymentMethod() const
 {
-    return remainingAmount() > 0 && m_paymentEntries.size() < m_request.modesOfPayment.size();
+    // What remains is known only while every amount reads.
+    return amountsRead() && remainingAmount() > 0 && m_paymentEntries.size() < m_request.modesOfPayment.size();
 }
 
 void CheckoutForm::addPaymentEntry()
 {
     const QString mode = CheckoutRules::nextUnusedMode(m_modeNames, m_paymentEntries);
-    const double rest = remainingAmount();
+    const double rest = amountsRead() ? remainingAmount() : 0.0;
     appendLine(mode, rest > 0 ? rest : 0.0);
     Q_EMIT changed();
 }
@@ -160,6 +174,19 @@ QList<PaymentEntry> CheckoutForm::bookedPaymentEntries() const
     for (qsizetype i = 0; i < lines.size() && i < booked.size(); ++i)
         lines[i].amount = booked.at(i);
     return lines;
+}
+
+QString CheckoutForm::paymentMethodSummary() const
+{
+    if (amountsRead())
+        return CheckoutRules::paymentMethodSummary(bookedPaymentEntries());
+    QStringList parts;
+    for (int i = 0; i < m_paymentEntries.size(); ++i) {
+        const std::optional<double> amount = CheckoutRules::readAmount(m_amountTexts.value(i));
+        parts.append(m_paymentEntries.at(i).mode + QStringLiteral(": ")
+                     + (amount ? Cents::ugx(*amount) : TypedFigure::noFigure()));
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 CheckoutRules::SettlementRow CheckoutForm::settlementRow() const

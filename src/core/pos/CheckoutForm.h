@@ -71,13 +71,17 @@ public:
     bool isDefaultCustomerSale() const;
 
     // ---- totals
+    // Every line's amount field holds an amount: only then are the sums below
+    // figures the sale would book; while one does not, they stand for none.
+    bool amountsRead() const;
     double totalPaid() const { return CheckoutRules::totalPaid(m_paymentEntries); }
-    double remainingAmount() const { return m_request.totalAmount - totalPaid(); }
+    double remainingAmount() const;
     CheckoutRules::SettlementRow settlementRow() const;
     // The payment lines as the sale books them: with change given, the change
     // comes off the cash lines first (CheckoutData::bookedAmounts).
     QList<PaymentEntry> bookedPaymentEntries() const;
-    QString paymentMethodSummary() const { return CheckoutRules::paymentMethodSummary(bookedPaymentEntries()); }
+    // Each line as it books; a line whose amount is no figure shows none.
+    QString paymentMethodSummary() const;
     QString referenceNumbers() const { return CheckoutRules::referenceNumbers(m_paymentEntries); }
 
     // ---- posting date

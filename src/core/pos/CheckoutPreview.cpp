@@ -5,7 +5,7 @@
 #include "core/company/CompanyInfo.h"
 #include "core/documents/PrintInvoice.h"
 #include "core/format/Cents.h"
-#include "core/format/Money.h"
+#include "core/format/TypedFigure.h"
 #include "core/format/Whole.h"
 
 #include <QDateTime>
@@ -18,9 +18,10 @@ namespace {
 
 const QLocale kLocale(QLocale::English, QLocale::UnitedStates);
 
+// Money as the sale books it: to the cent, "UGX 2.50" never "UGX 3".
 QString ugx(double amount)
 {
-    return QStringLiteral("UGX ") + Money::formatCurrency(amount);
+    return Cents::ugx(amount);
 }
 
 QString dateText(const QDateTime &d)
@@ -93,7 +94,7 @@ Block fullItemsTable(const QList<CheckoutLine> &items)
         left.lines.append(CellLine{lineName(l), Style::of(10, Weight::Bold), 2});
         CellLine unit{QStringLiteral("UOM: ") + l.uom, small};
         unit.spaceBefore = 2;
-        unit.second = QStringLiteral("Rate: ") + Money::formatCurrency(l.price);
+        unit.second = QStringLiteral("Rate: ") + Cents::format(l.price);
         unit.secondStyle = small;
         unit.gap = 8;
         left.lines.append(unit);
@@ -198,6 +199,10 @@ Blocks buildFullReceiptPreview(const CheckoutForm &form, const CompanyInfo &comp
     const bool credit = form.isCreditSale();
     const double total = in.totalAmount;
     const double paid = form.totalPaid();
+    // While a payment line's amount is no figure, nothing is counted from it:
+    // what is paid shows none, and no verdict (paid, unpaid, change, what is
+    // outstanding) is drawn from it.
+    const bool read = form.amountsRead();
     Blocks out;
 
     if (company.showCompanyHeader()) {
@@ -217,6 +222,8 @@ Blocks buildFullReceiptPreview(const CheckoutForm &form, const CompanyInfo &comp
     if (credit) {
         served.badge = QStringLiteral("CREDIT SALE");
         served.badgeInk = Ink::Warning;
+    } else if (!read) {
+        served.badge.clear();
     } else if (Cents::of(paid) >= Cents::of(total)) {
         served.badge = QStringLiteral("PAID");
         served.badgeInk = Ink::Accent;
@@ -251,8 +258,9 @@ Blocks buildFullReceiptPreview(const CheckoutForm &form, const CompanyInfo &comp
     out.push_back(Block::pair(QStringLiteral("GRAND TOTAL:"), ugx(total), Style::of(12, Weight::Bold),
                               Style::of(12, Weight::Bold)));
     out.push_back(Block::space(8));
-    out.push_back(Block::pair(QStringLiteral("Paid:"), ugx(paid), label, Style::of(10, Weight::Bold, Ink::Positive)));
-    if (paid > total && !credit) {
+    out.push_back(Block::pair(QStringLiteral("Paid:"), read ? ugx(paid) : TypedFigure::noFigure(), label,
+                              Style::of(10, Weight::Bold, Ink::Positive)));
+    if (read && Cents::of(paid) > Cents::of(total) && !credit) {
         out.push_back(Block::space(3));
         out.push_back(Block::pair(QStringLiteral("Change:"), ugx(paid - total), label,
                                   Style::of(10, Weight::Bold, Ink::Negative)));
@@ -266,14 +274,14 @@ Blocks buildFullReceiptPreview(const CheckoutForm &form, const CompanyInfo &comp
             out.push_back(Block::pair(QStringLiteral("Reference:"), refs, label, strong, true));
         }
     }
-    if (total - paid > 0 || credit) {
+    if ((read && Cents::of(total) > Cents::of(paid)) || credit) {
         out.push_back(Block::space(8));
         Block box;
         box.kind = Block::Kind::Box;
         box.fill = Ink::WarningTint;
         const Style amber = Style::of(12, Weight::Bold, Ink::Warning);
         box.children.push_back(Block::pair(credit ? QStringLiteral("BALANCE DUE:") : QStringLiteral("OUTSTANDING:"),
-                                           ugx(credit ? total : total - paid), amber, amber));
+                                           ugx(credit ? total : Cents::amount(Cents::of(total) - Cents::of(paid))), amber, amber));
         out.push_back(box);
     }
     out.push_back(Block::space(16));
@@ -319,14 +327,15 @@ Blocks buildOrderPreview(const CheckoutForm &form, const CompanyInfo &company, c
     out.push_back(Block::pair(QStringLiteral("Total Amount:"), ugx(total), Style::of(11, Weight::Bold),
                               Style::of(11, Weight::Bold)));
     if (!credit) {
-        out.push_back(Block::pair(QStringLiteral("Amount Paid:"), ugx(paid), label,
+        const bool read = form.amountsRead();
+        out.push_back(Block::pair(QStringLiteral("Amount Paid:"), read ? ugx(paid) : TypedFigure::noFigure(), label,
                                   Style::of(10, Weight::Bold, Ink::Positive)));
-        const double diff = total - paid;
+        const qint64 diff = read ? Cents::of(total) - Cents::of(paid) : 0;
         if (diff > 0)
-            out.push_back(Block::pair(QStringLiteral("Balance Due:"), ugx(diff), label,
+            out.push_back(Block::pair(QStringLiteral("Balance Due:"), ugx(Cents::amount(diff)), label,
                                       Style::of(10, Weight::Bold, Ink::Warning)));
         else if (diff < 0)
-            out.push_back(Block::pair(QStringLiteral("Change Due:"), ugx(-diff), label,
+            out.push_back(Block::pair(QStringLiteral("Change Due:"), ugx(Cents::amount(-diff)), label,
                                       Style::of(10, Weight::Bold, Ink::Positive)));
     } else {
         const Style amber = Style::of(10, Weight::Bold, Ink::Warning);

@@ -3,7 +3,8 @@
 #include "core/documents/PrintInvoice.h"
 #include "core/format/Decimal.h"
 #include "core/format/Json.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
+#include "core/format/TypedFigure.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -34,42 +35,57 @@ bool isReferenceMissing(const PaymentEntry &line)
 
 double totalPaid(const QList<PaymentEntry> &lines)
 {
-    double sum = 0.0;
+    // In cents, as the lines are shown: 0.10 and 0.20 pay 0.30.
+    qint64 sum = 0;
     for (const PaymentEntry &l : lines)
-        sum += l.amount;
-    return sum;
+        sum = Cents::plus(sum, Cents::of(l.amount));
+    return Cents::amount(sum);
 }
 
 QString amountFieldText(double amount)
 {
-    if (!std::isfinite(amount))
-        return QStringLiteral("0");
-    double whole = std::round(amount);
-    if (whole == 0.0)
-        whole = 0.0;
-    if (std::fabs(whole) < 9.0e18)
-        return QString::number(static_cast<qint64>(whole));
-    return QString::number(whole, 'f', 0);
+    return Cents::fieldText(amount);
+}
+
+namespace {
+
+// Digits with at most one point ("1500", "1500.5", ".5"), blanks around them.
+const QRegularExpression &plainAmount()
+{
+    static const QRegularExpression re(QStringLiteral("^([0-9]*)(?:\\.([0-9]*))?$"));
+    return re;
+}
+
+} // namespace
+
+QString amountProblem(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("Enter an amount");
+    const QRegularExpressionMatch m = plainAmount().match(t);
+    if (!m.hasMatch() || t == QLatin1String("."))
+        return QStringLiteral("Not an amount: use digits, such as 100000 or 1500.50");
+    const QString whole = m.captured(1);
+    qsizetype leading = 0;
+    while (leading < whole.size() - 1 && whole.at(leading) == u'0')
+        ++leading;
+    if (whole.size() - leading > kMaxAmountDigits)
+        return QStringLiteral("Too long: an amount has at most %1 digits").arg(kMaxAmountDigits);
+    QString fraction = m.captured(2);
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    // A figure finer than a cent would be booked as another one.
+    if (fraction.size() > TypedFigure::kMoneyDecimals)
+        return TypedFigure::tooManyDecimals();
+    return {};
 }
 
 std::optional<double> readAmount(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    if (t.size() > kMaxAmountDigits || !std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    if (!amountProblem(text).isEmpty())
         return std::nullopt;
-    return Decimal::read(t);
-}
-
-QString amountProblem(const QString &text)
-{
-    if (readAmount(text))
-        return {};
-    const QString t = text.trimmed();
-    if (t.size() > kMaxAmountDigits && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return QStringLiteral("Too long: an amount has at most %1 digits").arg(kMaxAmountDigits);
-    return QStringLiteral("Not an amount: use digits only, such as 100000");
+    return Decimal::read(text.trimmed());
 }
 
 namespace {
@@ -110,7 +126,7 @@ QString paymentMethodSummary(const QList<PaymentEntry> &lines)
 {
     QStringList parts;
     for (const PaymentEntry &l : lines)
-        parts.append(l.mode + QStringLiteral(": UGX ") + Money::formatCurrency(l.amount));
+        parts.append(l.mode + QStringLiteral(": ") + Cents::ugx(l.amount));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -131,11 +147,11 @@ bool isDefaultCustomerSale(const QString &customerName, const QString &defaultCu
 
 SettlementRow settlementRow(double totalAmount, double paid)
 {
-    const double r = totalAmount - paid;
+    const qint64 r = Cents::of(totalAmount) - Cents::of(paid);
     if (r > 0)
-        return {QStringLiteral("Outstanding"), r, false, true};
+        return {QStringLiteral("Outstanding"), Cents::amount(r), false, true};
     if (r < 0)
-        return {QStringLiteral("Change Due"), -r, true, false};
+        return {QStringLiteral("Change Due"), Cents::amount(-r), true, false};
     return {QStringLiteral("Fully Paid"), 0.0, true, false};
 }
 
@@ -145,7 +161,7 @@ bool canConfirm(const ConfirmState &s)
     if (!s.isCreditSale) {
         const double paid = totalPaid(s.lines);
         const bool referencesComplete = std::none_of(s.lines.begin(), s.lines.end(), isReferenceMissing);
-        const bool paysEnough = !s.isDefaultCustomerSale || s.totalAmount - paid <= 0;
+        const bool paysEnough = !s.isDefaultCustomerSale || Cents::of(s.totalAmount) - Cents::of(paid) <= 0;
         ok = unreadableLine(s) < 0 && paid > 0 && referencesComplete && paysEnough;
     }
     if (s.isBackdating)
@@ -157,12 +173,14 @@ QString confirmBlocker(const ConfirmState &s, const QString &defaultCustomer)
 {
     if (!s.isCreditSale) {
         if (const qsizetype bad = unreadableLine(s); bad >= 0)
-            return QStringLiteral("The amount for ") + s.lines.at(bad).mode + QStringLiteral(" is not a number");
+            return s.amountTexts.at(bad).trimmed().isEmpty()
+                       ? QStringLiteral("Enter the amount for ") + s.lines.at(bad).mode
+                       : QStringLiteral("The amount for ") + s.lines.at(bad).mode + QStringLiteral(" is not a number");
         const auto missing = std::find_if(s.lines.begin(), s.lines.end(), isReferenceMissing);
         if (missing != s.lines.end())
             return QStringLiteral("Reference number is required for ") + missing->mode;
         const double paid = totalPaid(s.lines);
-        if (s.isDefaultCustomerSale && s.totalAmount - paid > 0)
+        if (s.isDefaultCustomerSale && Cents::of(s.totalAmount) - Cents::of(paid) > 0)
             return QStringLiteral("Full amount required for ") + defaultCustomer;
         if (paid <= 0)
             return QStringLiteral("Enter the amount paid");

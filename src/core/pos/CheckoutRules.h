@@ -25,15 +25,17 @@ double popupWidth(double screenWidth);
 bool isCashMode(const QString &mode);
 // A line that is not cash, carries an amount above 0 and has no reference.
 bool isReferenceMissing(const PaymentEntry &line);
+// The sum of the lines' amounts, to the cent.
 double totalPaid(const QList<PaymentEntry> &lines);
-// What an amount field holds for an amount: rounded, no separators ("25000").
+// What an amount field holds for an amount: to the cent, no separators
+// ("25000", "1500.50"), so that the field shows what the line pays.
 QString amountFieldText(double amount);
-// The longest amount an amount field takes, in digits.
+// The longest amount an amount field takes, in digits before the point.
 inline constexpr int kMaxAmountDigits = 12;
-// An amount field's text as a number: whole shillings in digits (blanks around
-// them allowed), at most kMaxAmountDigits of them; an empty field is 0.
-// Nothing for any other text ("1e5", "1,000", "12.5", "-3"): it is not read as
-// some other amount.
+// An amount field's text as a number: digits with at most two decimals
+// (blanks around them allowed), at most kMaxAmountDigits before the point.
+// Nothing for any other text ("1e5", "1,000", "12.505", "-3") nor for an
+// empty field: it is not read as some other amount.
 std::optional<double> readAmount(const QString &text);
 // What is wrong with an amount field's text, said for the line under it;
 // empty when it reads.

@@ -1,5 +1,6 @@
 #include "core/pos/UomDialogRules.h"
 
+#include "core/format/Cents.h"
 #include "core/format/Money.h"
 #include "core/format/TypedFigure.h"
 #include "core/pos/PosState.h"
@@ -23,7 +24,8 @@ QList<UomDetail> pricedUnits(const ItemRecord &item)
 
 QString UomDialogRules::plainRate(double rate)
 {
-    return Money::formatCurrency(rate).remove(u',');
+    // The rate the line carries, to the cent: 1234.56 shows as 1234.56, never 1235.
+    return Cents::plain(Cents::of(rate));
 }
 
 UomDialogRules UomDialogRules::forItem(const ItemRecord &item)
@@ -247,14 +249,14 @@ bool UomDialogRules::fieldsRead() const
 
 QString UomDialogRules::totalText() const
 {
-    return fieldsRead() ? QStringLiteral("UGX ") + Money::formatCurrency(total()) : TypedFigure::noFigure();
+    return fieldsRead() ? Cents::ugx(total()) : TypedFigure::noFigure();
 }
 
 QString UomDialogRules::cardPriceText(const UomDetail &unit) const
 {
     if (m_custom && unit.uom == m_selected && !customRateReads())
         return TypedFigure::noFigure();
-    return QStringLiteral("UGX ") + Money::formatCurrency(cardPrice(unit));
+    return Cents::ugx(cardPrice(unit));
 }
 
 bool UomDialogRules::showsRateWarning() const
@@ -312,7 +314,7 @@ bool UomDialogRules::selectUnit(const QString &unit)
     m_rate = e->price;
     // The field shows the new price; under a custom rate as the cashier reads
     // prices, with thousands commas (typing into it keeps the digits only).
-    m_rateText = m_custom ? Money::formatCurrency(m_rate) : plainRate(m_rate);
+    m_rateText = m_custom ? Cents::format(m_rate) : plainRate(m_rate);
     m_rateProblem.clear();
     clampQuantity();
     return true;

@@ -198,7 +198,7 @@ void PurchaseLinesModel::typeRate(int row, const QString &text)
     if (row < 0 || row >= m_lines.size())
         return;
     m_texts[row].rate = text;
-    if (const std::optional<double> v = readTyped(text)) {
+    if (const std::optional<double> v = TypedFigure::amount(text)) {
         Update u;
         u.rate = *v;
         apply(row, u);
@@ -244,7 +244,7 @@ QString PurchaseLinesModel::rateProblem(int row) const
     // A line without a rate and a field without one agree: Continue waits for a rate anyway.
     if (text.trimmed().isEmpty() && !(m_lines.at(row).rate > 0))
         return {};
-    return TypedFigure::read(text, TypedFigure::Kind::Decimal).problem;
+    return TypedFigure::read(text, TypedFigure::Kind::Money).problem;
 }
 
 bool PurchaseLinesModel::allShown() const

@@ -102,7 +102,7 @@ std::optional<double> readAmount(const QString &text)
 {
     // Above 0 and exactly the text shown: no sign, and no more digits than
     // the amount posted keeps.
-    return TypedFigure::read(text, TypedFigure::Kind::Decimal).value;
+    return TypedFigure::amount(text);
 }
 
 QString amountProblem(const QString &text)

@@ -4,7 +4,7 @@
 
 #include "core/documents/ServerText.h"
 #include "core/format/Json.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -200,7 +200,8 @@ QString averageInvoicesPerDay(int totalInvoices, int days)
 
 QString formatCurrency(double value)
 {
-    return Money::ugx(value);
+    // To the cent, as the workspace beside it shows the same sums.
+    return Cents::ugx(value);
 }
 
 QString rangeText(const QDateTime &start, const QDateTime &end)

@@ -3,7 +3,7 @@
 #include "core/documents/FiscalCode.h"
 #include "core/documents/ServerText.h"
 #include "core/format/Json.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "core/platform/Logging.h"
 #include "core/sales/SalesRecords.h"
 
@@ -73,7 +73,9 @@ QString formatCurrency(const QJsonValue &value)
 {
     if (value.isNull() || value.isUndefined())
         return QStringLiteral("0");
-    return Money::formatCurrency(Json::number(value));
+    // To the cent, as the workspace shows the same invoice: 49,997.50 owed
+    // after 2.50 was paid, never 49,998.
+    return Cents::format(Json::number(value));
 }
 
 bool isReturnInvoice(const QJsonObject &invoice)

@@ -1,7 +1,6 @@
 #include "core/sales/PayNowRules.h"
 
 #include "core/format/Cents.h"
-#include "core/format/Decimal.h"
 #include "core/format/TypedFigure.h"
 
 #include <cmath>
@@ -40,7 +39,7 @@ QString initialAmountText(double amount)
 
 double parseAmount(const QString &text)
 {
-    return Decimal::read(text).value_or(0.0);
+    return TypedFigure::amount(text).value_or(0.0);
 }
 
 QString remarksText(const QString &remarks, const QString &reference)
@@ -68,8 +67,9 @@ void PayNowForm::setAmountText(const QString &text)
     // counts as none: nothing is paid on a figure other than the one shown.
     m_problem = TypedFigure::amountProblem(text);
     m_entered = m_problem.isEmpty() ? PayNowRules::parseAmount(text) : 0.0;
-    const double left = m_outstanding - m_entered;
-    m_remaining = left < 0.0 ? 0.0 : left;
+    // In cents, as the figures are shown: 50,000.10 less 2.2 leaves 49,997.90.
+    const qint64 left = Cents::of(m_outstanding) - Cents::of(m_entered);
+    m_remaining = left < 0 ? 0.0 : Cents::amount(left);
 }
 
 std::optional<QString> PayNowForm::validate(const std::optional<QString> &selectedMode) const

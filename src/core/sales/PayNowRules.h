@@ -19,8 +19,9 @@ bool requiresReferenceNumber(const QString &mode);
 // without decimals (123500 gives "123500", 1500.5 gives "1500.5").
 QString initialAmountText(double amount);
 
-// A plain decimal number (optional sign and point, blanks around ignored);
-// anything else, a thousands comma or an exponent included, reads as 0.
+// The amount the field's text books (TypedFigure::amount: above 0, at most
+// two decimals, exactly as shown); anything else, a sign, a thousands comma,
+// an exponent or a third decimal included, reads as 0.
 double parseAmount(const QString &text);
 
 // Remarks as typed, and "Ref: <reference>" (on a line of its own after any
@@ -38,6 +39,9 @@ public:
     double outstandingAmount() const { return m_outstanding; }
     double enteredAmount() const { return m_entered; }
     double remainingAmount() const { return m_remaining; }
+    // The field holds an amount to pay (what enteredAmount() gives); without
+    // one, no figure is worked out from it.
+    bool hasAmount() const { return m_entered > 0.0; }
 
     // Reads the amount field's text.
     void setAmountText(const QString &text);

@@ -43,7 +43,7 @@ std::optional<double> parseAmount(const QString &text)
 {
     // Plain digits with an optional point: "2,500" and "2e3" are not amounts,
     // nor a text with more digits than the amount posted would keep.
-    return TypedFigure::read(text, TypedFigure::Kind::Decimal).value;
+    return TypedFigure::amount(text);
 }
 
 FieldErrors validate(const PaymentFields &fields)

@@ -13,6 +13,7 @@
 #include "ui/widgets/StillOpen.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +33,6 @@ QLabel *plain(const QString &text, const QString &style, QWidget *parent)
 }
 
 const QString kCaption = Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 600; color: @slate700;"));
-const QString kError = Palette::sheet(QStringLiteral("font-family: Inter; font-size: 11px; color: @red;"));
 
 // The post outlives the dialog: a dismissed dialog still lets an accepted
 // payment reach the balances and the statement, and the cashier still learns
@@ -123,9 +123,8 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
             fetchPaymentOptions();
     });
     form->addWidget(m_modesFailed);
-    m_modeError = plain({}, kError, panel);
-    m_modeError->setObjectName(QStringLiteral("PaymentModeError"));
-    m_modeError->hide();
+    // Said on confirming, in a line whose room is kept: nothing moves as it comes.
+    m_modeError = FigureReason::make(panel, QStringLiteral("PaymentModeError"));
     form->addWidget(m_modeError);
 
     form->addWidget(plain(QStringLiteral("Amount"), kCaption, panel));
@@ -138,14 +137,18 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
     amountRow->addWidget(m_amount, 1);
     form->addLayout(amountRow);
     // The text stays as typed; a text that is no amount says why at once.
+    // What confirming found wrong stands in the same line until the amount is
+    // edited again: one line, whose room is kept, so that nothing moves.
+    auto *amountLine = new QGridLayout;
     m_amountReason = FigureReason::make(panel, QStringLiteral("PaymentAmountReason"));
-    form->addWidget(m_amountReason);
-    connect(m_amount, &QLineEdit::textChanged, this,
-            [this](const QString &text) { FigureReason::show(m_amountReason, TypedFigure::amountProblem(text)); });
-    m_amountError = plain({}, kError, panel);
-    m_amountError->setObjectName(QStringLiteral("PaymentAmountError"));
-    m_amountError->hide();
-    form->addWidget(m_amountError);
+    m_amountError = FigureReason::make(panel, QStringLiteral("PaymentAmountError"));
+    amountLine->addWidget(m_amountReason, 0, 0);
+    amountLine->addWidget(m_amountError, 0, 0);
+    form->addLayout(amountLine);
+    connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &text) {
+        FigureReason::show(m_amountError, {});
+        FigureReason::show(m_amountReason, TypedFigure::amountProblem(text));
+    });
 
     form->addWidget(plain(QStringLiteral("Remarks (Optional)"), kCaption, panel));
     m_remarks = new QPlainTextEdit(panel);
@@ -215,10 +218,11 @@ bool ReceivePaymentDialog::validate()
                                                                      : std::nullopt;
     const std::optional<QString> modeError = CustomerAccountsService::validateMode(mode);
     const std::optional<QString> amountError = CustomerAccountsService::validateAmount(m_amount->text());
-    m_modeError->setText(modeError.value_or(QString()));
-    m_modeError->setVisible(modeError.has_value());
-    m_amountError->setText(amountError.value_or(QString()));
-    m_amountError->setVisible(amountError.has_value());
+    FigureReason::show(m_modeError, modeError.value_or(QString()));
+    FigureReason::show(m_amountError, amountError.value_or(QString()));
+    // One reason in the line at a time.
+    if (amountError)
+        m_amountReason->hide();
     return !modeError && !amountError;
 }
 
@@ -237,7 +241,7 @@ void ReceivePaymentDialog::postPayment()
     QPointer<ReceivePaymentDialog> self(this);
     const QString mode = m_mode->currentText();
     // The amount exactly as the field shows it (validate() has read it).
-    const double amount = TypedFigure::read(m_amount->text(), TypedFigure::Kind::Decimal).value.value_or(0.0);
+    const double amount = TypedFigure::amount(m_amount->text()).value_or(0.0);
     const QString party = m_partyName.value_or(QString());
     const QString remarks = m_remarks->toPlainText();
     [](QPointer<ReceivePaymentDialog> dialog, QCoro::Task<> post) -> QCoro::Task<> {

@@ -1,4 +1,7 @@
 #include "ui/expenses/ExcessCashPostDialog.h"
+
+#include "core/format/TypedFigure.h"
+#include "ui/widgets/FigureReason.h"
 #include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
@@ -115,6 +118,12 @@ void PostExcessCashDialog::build()
                                 .arg(ShellStyle::rgb(kText)));
     fieldRow->addWidget(m_amount, 1);
     amountCol->addWidget(field);
+    // The text stays as typed; a text that is no amount says why at once,
+    // beside the field rather than only when Post is pressed.
+    m_amountReason = FigureReason::make(amountCard, QStringLiteral("excessCashAmountReason"));
+    amountCol->addWidget(m_amountReason);
+    connect(m_amount, &QLineEdit::textChanged, this,
+            [this](const QString &text) { FigureReason::show(m_amountReason, TypedFigure::amountProblem(text)); });
     column->addWidget(amountCard);
 
     // Posting date.

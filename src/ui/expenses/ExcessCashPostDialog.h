@@ -39,6 +39,8 @@ public:
     void setSelectedDate(const QDateTime &date);
 
     QLineEdit *amountField() const { return m_amount; }
+    // Why the amount's text is no amount; hidden while it is one.
+    QLabel *amountReason() const { return m_amountReason; }
     QPushButton *postButton() const { return m_post; }
     QPushButton *cancelButton() const { return m_cancel; }
     QToolButton *closeButton() const { return m_close; }
@@ -65,6 +67,7 @@ private:
     bool m_compact = false;
 
     QLineEdit *m_amount = nullptr;
+    QLabel *m_amountReason = nullptr;
     QWidget *m_dateBox = nullptr;
     QLabel *m_dateText = nullptr;
     QPushButton *m_post = nullptr;

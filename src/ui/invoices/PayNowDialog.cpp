@@ -3,7 +3,8 @@
 
 #include "core/AppContext.h"
 #include "ui/style/Palette.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
+#include "ui/widgets/LayoutTools.h"
 #include "ui/invoices/SalesReturnDialogParts.h"
 #include "ui/widgets/FlowLayout.h"
 #include "core/platform/Clock.h"
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -196,7 +199,7 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(label(QStringLiteral("Make Payment"), "title", card()));
-    auto *outstanding = label(QStringLiteral("Outstanding: ") + Money::ugx(outstandingAmount), "greenChip", card());
+    auto *outstanding = label(QStringLiteral("Outstanding: ") + Cents::ugx(m_form.outstandingAmount()), "greenChip", card());
     outstanding->setObjectName(QStringLiteral("PayNowOutstanding"));
     titles->addWidget(outstanding, 0, Qt::AlignLeft);
     header->addLayout(titles, 1);
@@ -239,13 +242,16 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amountRow->addWidget(m_amount, 1);
     m_fullChip = label(QStringLiteral("\u2713 Full"), "greenChip", amountBox);
+    Kit::keepRoom(m_fullChip); // the field keeps its width as the chip comes and goes
     amountRow->addWidget(m_fullChip);
     column->addWidget(amountBox);
     m_amountReason = FigureReason::make(card(), QStringLiteral("PayNowAmountReason"));
     column->addWidget(m_amountReason);
     m_status = label(QString(), nullptr, card());
     m_status->setObjectName(QStringLiteral("PayNowStatus"));
-    m_status->setWordWrap(true);
+    // One line, whose room stays while it is hidden: the form below does not
+    // move as an amount is typed.
+    Kit::keepRoom(m_status);
     column->addWidget(m_status);
     connect(m_amount, &QLineEdit::textChanged, this, &PayNowDialog::updateRemainingAmount);
 
@@ -262,6 +268,13 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
         auto *chip = new QPushButton(mode, chipHolder);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setProperty("mode", mode);
+        // As wide chosen (bold, with its tick) as not: the width its chosen
+        // text takes in the chip's bold face, with its icon, padding and
+        // border; choosing a mode moves no other chip.
+        QFont bold(QStringLiteral("Inter"));
+        bold.setPixelSize(13);
+        bold.setWeight(QFont::Bold);
+        chip->setFixedWidth(QFontMetrics(bold).horizontalAdvance(mode + QStringLiteral("  \u2713")) + 18 + 6 + 2 * 12 + 2 + 8);
         connect(chip, &QPushButton::clicked, this, [this, mode] { selectPaymentMode(mode); });
         flow->addWidget(chip);
         m_chips.append(chip);
@@ -285,6 +298,8 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     m_referenceDateButton->setIcon(QIcon(Icons::pixmap(Icons::Glyph::Calendar, 16, kNavy)));
     connect(m_referenceDateButton, &QPushButton::clicked, this, [this] { selectReferenceDate(); });
     referenceColumn->addWidget(m_referenceDateButton);
+    // Kept in place for every mode: choosing one moves nothing below.
+    Kit::keepRoom(m_referenceBox);
     column->addWidget(m_referenceBox);
 
     // Remarks.
@@ -317,6 +332,8 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     m_summaryRemaining = label(QString(), "remainingAmount", m_summaryRemainingRow);
     remainingRow->addWidget(m_summaryRemaining);
     summaryColumn->addWidget(m_summaryRemainingRow);
+    Kit::keepRoom(m_summaryRemainingRow);
+    Kit::keepRoom(m_summary);
     column->addWidget(m_summary);
 
     auto *scroll = new GivingScrollArea(0, card());
@@ -420,7 +437,7 @@ void PayNowDialog::refresh()
         m_status->setText(QStringLiteral("Full payment - Outstanding will be cleared"));
         setStyleState(m_status, "state", QStringLiteral("full"));
     } else if (partial) {
-        m_status->setText(QStringLiteral("Partial payment - ") + Money::ugx(m_form.remainingAmount()) + QStringLiteral(" remaining"));
+        m_status->setText(QStringLiteral("Partial payment - ") + Cents::ugx(m_form.remainingAmount()) + QStringLiteral(" remaining"));
         setStyleState(m_status, "state", QStringLiteral("partial"));
     } else {
         m_status->setText(QStringLiteral("Amount exceeds outstanding balance"));
@@ -442,9 +459,10 @@ void PayNowDialog::refresh()
         + QStringLiteral("   \u203A"));
 
     m_summary->setVisible(entered > 0.0 && !over);
-    m_summaryAmount->setText(Money::ugx(entered));
+    // Each figure as it is paid: 2.5 is UGX 2.50, never 3.
+    m_summaryAmount->setText(Cents::ugx(entered));
     m_summaryRemainingRow->setVisible(partial);
-    m_summaryRemaining->setText(Money::ugx(m_form.remainingAmount()));
+    m_summaryRemaining->setText(Cents::ugx(m_form.remainingAmount()));
 
     m_confirm->setEnabled(!m_isProcessing && m_form.canConfirm());
     m_confirm->setText(m_isProcessing ? QString() : QStringLiteral("Confirm Payment"));

@@ -3,7 +3,7 @@
 
 #include "core/AppContext.h"
 #include "ui/style/Palette.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "ui/invoices/SalesReturnDialogParts.h"
 #include "core/platform/Notifier.h"
 #include "ui/widgets/BusySpinner.h"
@@ -253,7 +253,7 @@ void SalesReturnDialog::refresh()
             m_cards.at(i)->showRow(rows.at(i));
     const int selected = m_selection.selectedCount();
     m_selectedCount->setText(QString::number(selected));
-    m_total->setText(Money::ugx(m_selection.totalReturnAmount()));
+    m_total->setText(Cents::ugx(m_selection.totalReturnAmount()));
     m_process->setEnabled(selected > 0 && !m_isProcessing);
     m_process->setText(m_isProcessing ? QStringLiteral("Processing...") : QStringLiteral("Process Return"));
     m_process->setIcon(m_isProcessing ? QIcon() : QIcon(Icons::pixmap(Icons::Glyph::CheckBadge, 16, Qt::white)));

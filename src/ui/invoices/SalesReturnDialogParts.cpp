@@ -1,7 +1,7 @@
 #include "ui/invoices/SalesReturnDialogParts.h"
 
 #include "ui/style/Palette.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/Palette.h"
 #include "ui/style/ShellStyle.h"
@@ -119,7 +119,7 @@ ReturnItemCard::ReturnItemCard(const ReturnItemRow &row, QWidget *parent)
 
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
-    m_rate = chipLabel(Money::ugx(row.rate), kGreen, this);
+    m_rate = chipLabel(Cents::ugx(row.rate), kGreen, this);
     chips->addWidget(m_rate);
     const QString batch = row.batchNo.isString() ? row.batchNo.toString() : QString();
     if (!batch.isEmpty()) {
@@ -161,7 +161,7 @@ ReturnItemCard::ReturnItemCard(const ReturnItemRow &row, QWidget *parent)
 void ReturnItemCard::showRow(const ReturnItemRow &row)
 {
     m_qty->setText(QString::number(qint64(std::trunc(row.qty))));
-    m_subtotal->setText(Money::ugx(row.subtotal()));
+    m_subtotal->setText(Cents::ugx(row.subtotal()));
     const bool canLower = row.qty > 0.0;
     const bool canRaise = row.qty < row.maxReturnable;
     m_minus->setEnabled(canLower);

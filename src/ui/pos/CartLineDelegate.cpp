@@ -1,6 +1,6 @@
 #include "ui/pos/CartLineDelegate.h"
 
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "core/pos/CartListModel.h"
 #include "ui/style/Palette.h"
 
@@ -112,7 +112,7 @@ void CartLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     const QRect plus = controlRect(option.rect, Increase);
     const QRect remove = controlRect(option.rect, Remove);
     const int rightLeft = minus.left();
-    const QString total = Money::formatCurrency(index.data(CartListModel::TotalPriceRole).toDouble());
+    const QString total = Cents::format(index.data(CartListModel::TotalPriceRole).toDouble());
     p->setFont(bold);
     p->setPen(kGreen);
     const QRect totalRect(rightLeft, r.top() + 4, remove.right() - rightLeft + 1, minus.top() - r.top() - 6);
@@ -156,7 +156,7 @@ void CartLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     const QString unit = smallFm.elidedText(index.data(CartListModel::UomRole).toString(), Qt::ElideRight,
                                             std::max(0, textWidth / 2 - 12));
     const QRect unitChip = chip(smallFm, textLeft, chipTop, unit);
-    const QString rate = QStringLiteral("@ ") + Money::formatCurrency(index.data(CartListModel::RateRole).toDouble());
+    const QString rate = QStringLiteral("@ ") + Cents::format(index.data(CartListModel::RateRole).toDouble());
     QRect rateChip = chip(smallFm, unitChip.right() + 6, chipTop, rate);
     if (!unit.isEmpty())
         drawChip(p, unitChip, unit, QColor(Palette::blue100), QColor(Palette::blue800));

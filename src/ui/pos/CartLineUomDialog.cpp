@@ -18,7 +18,7 @@ CartLineUomDialog::CartLineUomDialog(QWidget *anchor, UomDialogRules rules)
     m_remove->setObjectName(QStringLiteral("UomRemove"));
     m_remove->setAutoDefault(false);
     m_remove->setStyleSheet(Palette::sheet(QStringLiteral("color: white; background: @red; border-radius: 8px; padding: 8px 14px;")));
-    buttonRow()->insertWidget(1, m_remove);
+    buttonRow()->insertWidget(1, m_remove, 1);
     connect(m_remove, &QPushButton::clicked, this, [this] { done(Removed); });
 }
 

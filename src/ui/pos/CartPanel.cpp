@@ -1,6 +1,6 @@
 #include "ui/pos/CartPanel.h"
 
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "core/pos/CartListModel.h"
 #include "core/pos/PosState.h"
 #include "ui/style/Fonts.h"
@@ -221,5 +221,5 @@ void CartPanel::refresh()
     m_itemsHeading->setVisible(any);
     m_subtotalBar->setVisible(any);
     m_empty->setVisible(!any);
-    m_total->setText(Money::formatCurrency(m_state.calculateTotal()));
+    m_total->setText(Cents::format(m_state.calculateTotal()));
 }

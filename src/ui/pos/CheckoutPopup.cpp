@@ -7,7 +7,8 @@
 #include "ui/pos/ReceiptPreviewView.h"
 #include "core/company/CompanyHolder.h"
 #include "core/documents/PrintInvoice.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
+#include "ui/widgets/LayoutTools.h"
 #include "ui/otp/OTPVerificationPage.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
@@ -123,6 +124,9 @@ void CheckoutPopup::buildLayout()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The bar's room is kept: a line or a reason that makes the form taller
+    // than the panel does not narrow every field under the pointer.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("checkoutContent"));
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; } #checkoutContent { background: white; }"));
@@ -144,6 +148,9 @@ void CheckoutPopup::buildLayout()
     sections->addWidget(m_payments);
     sections->addWidget(m_notice);
     sections->addStretch(1);
+    // Switching to a credit sale and back, or removing a line, never pulls a
+    // form scrolled to its end back under the pointer.
+    Kit::holdHeight(content);
     scroll->setWidget(content);
     // On a short screen the payment lines start below the fold.
     MoreBelowHint::attach(scroll);
@@ -302,7 +309,7 @@ void CheckoutPopup::refresh()
     m_title->setText(credit ? QStringLiteral("Process Credit Sale") : QStringLiteral("Process Checkout"));
     m_badge->setText(CheckoutRules::invoiceBadge(in.invoiceId));
     m_amountLabel->setText(order ? QStringLiteral("Total Order Amount") : QStringLiteral("Total Invoice Amount"));
-    m_amountText->setText(Money::ugx(in.totalAmount));
+    m_amountText->setText(Cents::ugx(in.totalAmount));
 
     m_switch->setVisible(f.showsSaleTypeSwitch());
     m_cashButton->setChecked(!credit);

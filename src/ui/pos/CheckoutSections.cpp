@@ -3,7 +3,9 @@
 
 #include "core/pos/CheckoutForm.h"
 #include "ui/pos/PaymentLineRow.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
+#include "core/format/TypedFigure.h"
+#include "ui/widgets/LayoutTools.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -383,6 +385,9 @@ PaymentPart::PaymentPart(QWidget *parent)
     m_add->setMinimumHeight(36);
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setProperty("variant", QStringLiteral("outlined"));
+    // A press does not take the focus: the button goes once nothing remains
+    // to pay, and focus leaving it would scroll the form to the next field.
+    m_add->setFocusPolicy(Qt::TabFocus);
     m_totalAmount->setObjectName(QStringLiteral("balanceTotalAmount"));
     m_paidAmount->setObjectName(QStringLiteral("balanceTotalPaid"));
     m_settleLabel->setObjectName(QStringLiteral("settlementLabel"));
@@ -391,9 +396,17 @@ PaymentPart::PaymentPart(QWidget *parent)
     auto *cashColumn = new QVBoxLayout(m_cash);
     cashColumn->setContentsMargins(0, 0, 0, 0);
     cashColumn->setSpacing(10);
+    // "Add Payment Method" heads the lines, its room kept while it is not
+    // offered: as an amount crosses the total, and as a line is added below
+    // it, nothing under the pointer moves.
+    auto *head = new QHBoxLayout;
+    head->addWidget(plainLabel(QStringLiteral("Payment"), 14, QFont::Bold, ShellStyle::kTextDark, m_cash));
+    head->addStretch(1);
+    head->addWidget(m_add);
+    Kit::keepRoom(m_add);
+    cashColumn->addLayout(head);
     m_rowsLayout->setSpacing(10);
     cashColumn->addLayout(m_rowsLayout);
-    cashColumn->addWidget(m_add);
 
     auto *balance = new QFrame(m_cash);
     balance->setObjectName(QStringLiteral("balanceBox"));
@@ -460,7 +473,7 @@ void PaymentPart::refresh(const CheckoutForm &form, bool orderMode)
     m_cash->setVisible(!credit);
     const double total = form.request().totalAmount;
     m_creditDueLabel->setText(orderMode ? QStringLiteral("Order Amount Due") : QStringLiteral("Amount Due"));
-    m_creditDueAmount->setText(Money::ugx(total));
+    m_creditDueAmount->setText(Cents::ugx(total));
 
     // Rows follow the lines by position; a removed line drops the last row and
     // every row shows its line again below.
@@ -471,11 +484,16 @@ void PaymentPart::refresh(const CheckoutForm &form, bool orderMode)
                            form.amountError(i));
 
     m_add->setVisible(form.canAddPaymentMethod());
-    m_totalAmount->setText(Money::ugx(total));
-    m_paidAmount->setText(Money::ugx(form.totalPaid()));
-    const CheckoutRules::SettlementRow s = form.settlementRow();
+    m_totalAmount->setText(Cents::ugx(total));
+    // While a line's amount is no figure, what is paid and what remains are
+    // none either: never "UGX 0" counted from a text that is no amount.
+    const bool read = form.amountsRead();
+    m_paidAmount->setText(read ? Cents::ugx(form.totalPaid()) : TypedFigure::noFigure());
+    CheckoutRules::SettlementRow s = form.settlementRow();
+    if (!read)
+        s = {QStringLiteral("Balance"), 0.0, false, false};
     m_settleLabel->setText(s.label);
-    m_settleAmount->setText(Money::ugx(s.amount));
+    m_settleAmount->setText(read ? Cents::ugx(s.amount) : TypedFigure::noFigure());
     setColor(m_settleLabel, s.isHighlight ? ShellStyle::kAmber : ShellStyle::kTextMid);
     setColor(m_settleAmount, s.isPositive ? ShellStyle::kGreen : (s.isHighlight ? ShellStyle::kAmber : ShellStyle::kTextDark));
 }

@@ -4,6 +4,7 @@
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
+#include "ui/widgets/LayoutTools.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -52,10 +53,10 @@ PaymentLineRow::PaymentLineRow(const QStringList &modes, QWidget *parent)
     m_mode->addItems(modes);
     m_mode->setStyleSheet(fieldStyle(false));
     m_amount->setObjectName(QStringLiteral("amountField"));
-    // Whatever is typed stays visible: a text that is not an amount is named
-    // under the field, never dropped key by key nor read as some other amount.
-    m_amount->setMaxLength(2 * CheckoutRules::kMaxAmountDigits);
-    m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
+    // Whatever is typed or pasted stays, whole: a text that is not an amount
+    // (a paste too long for one included) is named under the field, never
+    // cut, dropped key by key nor read as some other amount.
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setStyleSheet(fieldStyle(false));
     auto *prefix = new QLabel(QStringLiteral("UGX "), this);
     prefix->setTextFormat(Qt::PlainText);
@@ -69,15 +70,25 @@ PaymentLineRow::PaymentLineRow(const QStringList &modes, QWidget *parent)
 
     m_reference->setObjectName(QStringLiteral("referenceField"));
     m_reference->setPlaceholderText(QStringLiteral("Enter reference number"));
+    // The two reasons keep their room while they are hidden, and stand as tall
+    // whatever they say: nothing in the panel moves as they come and go.
     m_referenceError->setObjectName(QStringLiteral("referenceError"));
     m_referenceError->setTextFormat(Qt::PlainText);
-    m_referenceError->setWordWrap(true);
     m_referenceError->setStyleSheet(Palette::sheet(QStringLiteral("color: @red; font-size: 11px;")));
+    m_referenceError->ensurePolished();
+    m_referenceError->setFixedHeight(m_referenceError->fontMetrics().height() + 2);
+    Kit::keepRoom(m_referenceError);
     m_amountError->setObjectName(QStringLiteral("amountError"));
     m_amountError->setTextFormat(Qt::PlainText);
     m_amountError->setWordWrap(true);
     m_amountError->setStyleSheet(Palette::sheet(QStringLiteral("color: @red; font-size: 11px;")));
+    m_amountError->ensurePolished();
+    m_amountError->setFixedHeight(2 * m_amountError->fontMetrics().lineSpacing() + 2);
+    m_amountError->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Kit::keepRoom(m_amountError);
     m_amountError->setVisible(false);
+    // The amount field keeps its width whether the line can be removed or not.
+    Kit::keepRoom(m_remove);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
@@ -111,6 +122,8 @@ PaymentLineRow::PaymentLineRow(const QStringList &modes, QWidget *parent)
     refColumn->addWidget(caption(QStringLiteral("Reference Number"), m_referenceBlock));
     refColumn->addWidget(m_reference);
     refColumn->addWidget(m_referenceError);
+    // Kept for a cash mode too: choosing another mode moves nothing.
+    Kit::keepRoom(m_referenceBlock);
     column->addWidget(m_referenceBlock);
 
     connect(m_mode, &QComboBox::activated, this, [this](int index) { Q_EMIT modeChosen(m_mode->itemText(index)); });

@@ -10,10 +10,10 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
-// One payment line of the checkout panel: the mode, the amount (whole
-// shillings in digits; anything else is shown as typed, framed red and named
+// One payment line of the checkout panel: the mode, the amount (digits with
+// at most two decimals; anything else is shown as typed, framed red and named
 // under the field) with its remove control, and for a mode that is not cash
-// the reference.
+// the reference. Every part keeps its place while another comes or goes.
 class PaymentLineRow : public QFrame
 {
     Q_OBJECT

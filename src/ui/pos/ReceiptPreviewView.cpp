@@ -235,13 +235,14 @@ double layoutBlocks(const Blocks &blocks, double x, double y, double width, std:
         case Block::Kind::ServedBy: {
             const QFont badgeFont = fontFor(Style::of(10, Weight::Bold));
             const QString badge = b.badge.toUpper();
-            const double bw = textWidth(badge, badgeFont) + 20.0;
+            // No badge while nothing can be said of the payment.
+            const double bw = badge.isEmpty() ? 0.0 : textWidth(badge, badgeFont) + 20.0;
             const double bh = lineHeight(badgeFont) + 8.0;
             const double leftWidth = std::max(1.0, width - bw - 8.0);
             double h = paragraph(ops, b.label, b.style, Align::Left, 1, x, top, leftWidth);
             h += paragraph(ops, b.value, b.valueStyle, Align::Left, 2, x, top + h, leftWidth);
             const double by = top + std::max(0.0, (h - bh) / 2.0);
-            if (ops) {
+            if (ops && !badge.isEmpty()) {
                 ops->push_back(Op{Op::Kind::Fill, QRectF(x + width - bw, by, bw, bh), {}, {}, Palette::previewInk(b.badgeInk), 6.0});
                 ops->push_back(Op{Op::Kind::Text, QRectF(x + width - bw + 10.0, by + 4.0, bw - 20.0 + 1, bh - 8.0),
                                   badge, badgeFont, Qt::white, 0});

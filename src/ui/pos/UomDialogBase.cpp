@@ -1,6 +1,8 @@
 #include "ui/pos/UomDialogBase.h"
 
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
+#include "ui/widgets/GivingScrollArea.h"
+#include "ui/widgets/LayoutTools.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 #include "ui/style/AppStyle.h"
@@ -113,6 +115,21 @@ void UomDialogBase::build()
     col->addWidget(m_name);
     col->addWidget(m_stockBadge, 0, Qt::AlignLeft);
 
+    // Between the header and the buttons the form scrolls when the window
+    // leaves the card less than its height: its parts are never laid over
+    // each other (a reason line over the quantity's "−").
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("UomForm"));
+    form->setAutoFillBackground(false);
+    auto *formColumn = new QVBoxLayout(form);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->setSpacing(10);
+    auto *formScroll = new GivingScrollArea(0, c);
+    formScroll->setObjectName(QStringLiteral("UomScroll"));
+    formScroll->setStyleSheet(QStringLiteral("QScrollArea#UomScroll, QWidget#UomForm { background: transparent; }"));
+    formScroll->viewport()->setAutoFillBackground(false);
+    col = formColumn;
+
     // Rate segments.
     m_standard = button(QStringLiteral("Standard Rate"), c);
     m_customButton = button(QStringLiteral("Custom Rate"), c);
@@ -148,12 +165,15 @@ void UomDialogBase::build()
     m_rateField->setMinimumHeight(36);
     rateRow->addWidget(m_rateField, 1);
     cp->addLayout(rateRow);
-    m_rateWarning = plainLabel(QStringLiteral("Rate must be greater than 0"), m_customPanel);
-    AppStyle::setVariant(m_rateWarning, "tone", "error");
+    // The rate's reason, in a line whose room is kept.
+    m_rateWarning = FigureReason::make(m_customPanel, QStringLiteral("UomRateWarning"));
     cp->addWidget(m_rateWarning);
     m_standardRate = plainLabel({}, m_customPanel);
     AppStyle::setVariant(m_standardRate, "tone", "hint");
     cp->addWidget(m_standardRate);
+    // Kept in place under a standard rate too: pressing "Custom Rate" moves
+    // none of the buttons around it.
+    Kit::keepRoom(m_customPanel);
     col->addWidget(m_customPanel);
     connect(m_rateField, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_rules.typeRate(text);
@@ -212,6 +232,10 @@ void UomDialogBase::build()
     m_conversion->setObjectName(QStringLiteral("UomConversion"));
     m_conversion->setWordWrap(true);
     AppStyle::setVariant(m_conversion, "tone", "hint");
+    // Two lines whatever the unit chosen says: choosing one moves nothing.
+    m_conversion->ensurePolished();
+    m_conversion->setFixedHeight(2 * m_conversion->fontMetrics().lineSpacing());
+    m_conversion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ql->addWidget(m_conversion);
     col->addWidget(qp);
     connect(m_minus, &QPushButton::clicked, this, [this] {
@@ -260,8 +284,11 @@ void UomDialogBase::build()
     scroll->setMinimumHeight(std::min(240, static_cast<int>(m_cards.size()) * 86));
     ul->addWidget(scroll);
     col->addWidget(m_unitList);
+    formScroll->setWidget(form);
+    body()->addWidget(formScroll, 1);
 
-    // Buttons.
+    // Buttons: their widths are shares of the row, not of their texts, so
+    // that "Add 3 Items" and "Invalid Rate" stand where "Add to Cart" stood.
     m_buttonRow = new QHBoxLayout;
     m_cancel = button(QStringLiteral("Cancel"), c);
     m_cancel->setObjectName(QStringLiteral("UomCancel"));
@@ -271,10 +298,9 @@ void UomDialogBase::build()
     m_confirm = button({}, c);
     m_confirm->setObjectName(QStringLiteral("UomConfirm"));
     m_confirm->setMinimumHeight(38);
-    m_buttonRow->addWidget(m_cancel);
-    m_buttonRow->addStretch(1);
-    m_buttonRow->addWidget(m_confirm);
-    col->addLayout(m_buttonRow);
+    m_buttonRow->addWidget(m_cancel, 1);
+    m_buttonRow->addWidget(m_confirm, 2);
+    body()->addLayout(m_buttonRow);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         if (m_rules.canConfirm())
@@ -300,14 +326,11 @@ void UomDialogBase::refresh()
     m_customPanel->setVisible(custom);
     syncField(m_rateField, r.rateText());
     // The reason a typed rate is no figure, else the warning of a rate of 0.
-    if (!r.rateProblem().isEmpty())
-        FigureReason::show(m_rateWarning, r.rateProblem());
-    else {
-        m_rateWarning->setText(QStringLiteral("Rate must be greater than 0"));
-        m_rateWarning->setVisible(r.showsRateWarning());
-    }
+    FigureReason::show(m_rateWarning, !r.rateProblem().isEmpty() ? r.rateProblem()
+                                      : r.showsRateWarning()      ? QStringLiteral("Rate must be greater than 0")
+                                                                  : QString());
     const UomDetail *entry = r.selectedEntry();
-    m_standardRate->setText(QStringLiteral("Standard rate: UGX ") + Money::formatCurrency(entry ? entry->price : 0.0));
+    m_standardRate->setText(QStringLiteral("Standard rate: UGX ") + Cents::format(entry ? entry->price : 0.0));
 
     m_total->setText(r.totalText());
 
@@ -458,7 +481,7 @@ void UnitCard::paintEvent(QPaintEvent *)
         struck.setStrikeOut(true);
         p.setFont(struck);
         p.drawText(QPointF(x, y + QFontMetrics(struck).ascent()),
-                   QStringLiteral("Standard: UGX ") + Money::formatCurrency(m_unit.price));
+                   QStringLiteral("Standard: UGX ") + Cents::format(m_unit.price));
     }
 
     if (selectable) {

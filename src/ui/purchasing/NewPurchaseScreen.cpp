@@ -1,6 +1,7 @@
 #include "core/format/TypedFigure.h"
 #include "ui/widgets/FigureReason.h"
 #include "ui/purchasing/NewPurchaseScreen.h"
+#include "ui/widgets/LayoutTools.h"
 #include "core/platform/LateOutcome.h"
 #include "core/format/Counted.h"
 
@@ -139,6 +140,9 @@ NewPurchaseScreen::NewPurchaseScreen(QString baseUrl, QWidget *context, AppConte
         auto *scroll = new QScrollArea(m_steps);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        // The bar's room is kept: a part of the step coming or going never
+        // narrows the fields under the pointer.
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll->setWidget(step);
         return scroll;
     };
@@ -386,7 +390,7 @@ QWidget *NewPurchaseScreen::buildPaymentStep()
     connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &t) {
         // A text that is no plain amount above 0 stays as typed and says why;
         // nothing is paid on it.
-        const QString problem = t.trimmed().isEmpty() ? QString() : TypedFigure::read(t, TypedFigure::Kind::Decimal).problem;
+        const QString problem = t.trimmed().isEmpty() ? QString() : TypedFigure::amountProblem(t);
         m_payment.amount = problem.isEmpty() ? NewPurchase::readAmount(t) : 0.0;
         FigureReason::show(m_amountReason, problem);
         redraw();
@@ -395,8 +399,12 @@ QWidget *NewPurchaseScreen::buildPaymentStep()
     pv->addWidget(m_amountReason);
     m_exceeds = label(m_paidFields, QStringLiteral("Amount exceeds total"), "exceeds",
                       QStringLiteral("AmountExceeds"));
+    // The note and the reference keep their room while hidden: an amount
+    // typed past the total, or a mode chosen, moves nothing below them.
+    Kit::keepRoom(m_exceeds);
     pv->addWidget(m_exceeds);
     m_referenceBox = new QWidget(m_paidFields);
+    Kit::keepRoom(m_referenceBox);
     auto *rv = new QVBoxLayout(m_referenceBox);
     rv->setContentsMargins(0, 0, 0, 0);
     rv->addWidget(label(m_referenceBox, QStringLiteral("Reference Number"), "caption"));

@@ -1,5 +1,8 @@
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 
+#include "core/format/TypedFigure.h"
+#include "ui/widgets/LayoutTools.h"
+
 #include "core/platform/LateOutcome.h"
 #include "core/AppContext.h"
 #include "core/format/Json.h"
@@ -266,10 +269,16 @@ QWidget *PayPurchaseInvoiceDialog::buildAmountSection()
     m_badge = label(QString(), 11, QFont::DemiBold, Qt::white);
     m_badge->setObjectName(QStringLiteral("AmountBadge"));
     m_badge->setWordWrap(false);
+    // The field keeps its width as the badge comes and goes.
+    Kit::keepRoom(m_badge);
     fieldRow->addWidget(m_badge);
     v->addLayout(fieldRow);
     m_paymentLine = label(QString(), 12, QFont::Medium, kGreen);
     m_paymentLine->setObjectName(QStringLiteral("PaymentLine"));
+    // One line whose room is kept: nothing below moves as an amount is typed.
+    m_paymentLine->setWordWrap(false);
+    m_paymentLine->setFixedHeight(m_paymentLine->fontMetrics().height() + 2);
+    Kit::keepRoom(m_paymentLine);
     v->addWidget(m_paymentLine);
     connect(m_amountField, &QLineEdit::textEdited, this, &PayPurchaseInvoiceDialog::updateAmount);
     return box;
@@ -375,6 +384,8 @@ QWidget *PayPurchaseInvoiceDialog::buildForm()
     m_remarksField->setPlaceholderText(QStringLiteral("Add payment notes..."));
     m_remarksField->setFixedHeight(2 * m_remarksField->fontMetrics().lineSpacing() + 26);
     refColumn->addWidget(m_remarksField);
+    // Kept in place before a method is chosen: choosing one moves nothing below.
+    Kit::keepRoom(m_referenceBox);
     v->addWidget(m_referenceBox);
 
     m_errorLabel = label(QString(), 13, QFont::Medium, kRed);
@@ -403,6 +414,13 @@ void PayPurchaseInvoiceDialog::rebuildChips()
         chip->setProperty("methodName", name);
         chip->setMinimumHeight(40);
         chip->setCursor(Qt::PointingHandCursor);
+        // As wide chosen (in its heavier face) as not: the width its text
+        // takes in that face, with its icon, padding and border; choosing a
+        // method moves no other chip.
+        chip->ensurePolished();
+        QFont heavier = chip->font();
+        heavier.setWeight(QFont::DemiBold);
+        chip->setFixedWidth(QFontMetrics(heavier).horizontalAdvance(chip->text()) + 18 + 6 + 2 * 16 + 2 + 8);
         connect(chip, &QPushButton::clicked, this, [this, i] { selectMethod(i); });
         m_chipsArea->layout()->addWidget(chip);
         m_chips.append(chip);
@@ -678,7 +696,12 @@ void PayPurchaseInvoiceDialog::refresh()
     m_errorLabel->setText(m_errorMessage);
     m_errorLabel->setVisible(!m_errorMessage.isEmpty());
 
-    m_pay->setText(m_isProcessing ? QString() : QStringLiteral("Pay ") + Cents::ugx(amount));
+    // The amount that would be paid, or none while the field holds no amount:
+    // never "Pay UGX 0" for a text that is no figure.
+    const bool figure = problem.isEmpty() && amount > 0;
+    m_pay->setText(m_isProcessing ? QString()
+                   : figure       ? QStringLiteral("Pay ") + Cents::ugx(amount)
+                                  : QStringLiteral("Pay ") + TypedFigure::noFigure());
     m_paySpinner->setVisible(m_isProcessing);
-    m_pay->setEnabled(!m_isProcessing && m_selectedMethod.has_value() && amount > 0);
+    m_pay->setEnabled(!m_isProcessing && m_selectedMethod.has_value() && figure);
 }

@@ -1,4 +1,5 @@
 #include "ui/purchasing/PurchaseInvoiceDetail.h"
+#include "ui/widgets/LayoutTools.h"
 #include "core/format/Counted.h"
 
 #include "core/format/Json.h"
@@ -60,7 +61,16 @@ PurchaseInvoiceDetail::PurchaseInvoiceDetail(QWidget *parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_stack);
+    outer->setSpacing(0);
+    outer->addWidget(m_stack, 1);
+    // The pay button stands at the bottom right, below what scrolls, never
+    // over the line items; its room is kept for a paid invoice too.
+    auto *payBar = new QHBoxLayout;
+    payBar->setContentsMargins(20, 10, 24, 14);
+    payBar->addStretch(1);
+    payBar->addWidget(m_pay);
+    Kit::keepRoom(m_pay);
+    outer->addLayout(payBar);
 
     // No invoice selected.
     auto *empty = new QWidget(m_stack);
@@ -88,7 +98,7 @@ PurchaseInvoiceDetail::PurchaseInvoiceDetail(QWidget *parent)
     auto *content = new QWidget(m_scroll);
     content->setStyleSheet(Palette::sheet(QStringLiteral("background: @slate50;")));
     auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 20, 20, 80);
+    col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(14);
 
     auto *summary = new QFrame(content);
@@ -239,18 +249,4 @@ void PurchaseInvoiceDetail::showInvoice(const std::optional<PurchaseInvoiceRecor
     m_pay->setVisible(owes);
     m_pay->setText(QStringLiteral("Pay ") + Cents::ugx(outstanding));
     m_stack->setCurrentIndex(1);
-    placePayButton();
-}
-
-void PurchaseInvoiceDetail::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placePayButton();
-}
-
-void PurchaseInvoiceDetail::placePayButton()
-{
-    m_pay->adjustSize();
-    m_pay->move(width() - m_pay->width() - 24, height() - m_pay->height() - 20);
-    m_pay->raise();
 }

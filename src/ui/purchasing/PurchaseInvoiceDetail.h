@@ -28,12 +28,7 @@ public:
 Q_SIGNALS:
     void payRequested();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void placePayButton();
-
     QStackedWidget *m_stack;
     QScrollArea *m_scroll = nullptr;
     QLabel *m_name = nullptr;

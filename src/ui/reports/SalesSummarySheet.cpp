@@ -509,10 +509,13 @@ bool SalesSummaryBottomSheet::eventFilter(QObject *watched, QEvent *event)
 void SalesSummaryBottomSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Every time the window shows it again (restored after a minimise), as
+    // the workspace under it raises itself: the summary stays in front of
+    // what opened it.
+    raise();
     if (m_firstFrameDone)
         return;
     m_firstFrameDone = true;
-    raise();
     fitListToContent();
     m_slideIn->start();
 }
@@ -565,6 +568,13 @@ QCoro::Task<> showSalesSummaryBottomSheet(QWidget *context, AppContext &app, QDa
     inputs.users = std::move(users);
     inputs.invoicesByUser = std::move(invoicesByUser);
     inputs.isTeamView = isTeamView;
+    // One summary at a time: asked again while one is open, that one comes to the front.
+    for (SalesSummaryBottomSheet *open : context->window()->findChildren<SalesSummaryBottomSheet *>()) {
+        if (open->isVisible()) {
+            open->raise();
+            co_return;
+        }
+    }
     const int width = int(SalesSummary::panelWidth(context->window()->width()));
     auto *sheet = new SalesSummaryBottomSheet(app, context, std::move(inputs), width);
     QPointer<SalesSummaryBottomSheet> guard(sheet);

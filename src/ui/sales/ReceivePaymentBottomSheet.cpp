@@ -1,6 +1,7 @@
 #include "ui/sales/ReceivePaymentBottomSheet.h"
 #include "core/format/TypedFigure.h"
 #include "ui/widgets/FigureReason.h"
+#include "ui/widgets/LayoutTools.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
@@ -65,9 +66,8 @@ QLabel *addField(QVBoxLayout *into, const QString &caption, QWidget *field, QWid
     } else {
         into->addWidget(field);
     }
-    auto *error = plainLabel(QString(), 11, QFont::Normal, QColor(Palette::red600), parent);
-    error->setWordWrap(true);
-    error->hide();
+    // Said on confirming, in a line whose room is kept: nothing moves as it comes.
+    QLabel *error = FigureReason::make(parent, QString(caption).remove(u' ') + QStringLiteral("Error"));
     into->addWidget(error);
     return error;
 }
@@ -108,8 +108,7 @@ public:
 
 void setError(QLabel *label, const QString &text)
 {
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
+    FigureReason::show(label, text);
 }
 } // namespace
 
@@ -255,9 +254,12 @@ QWidget *ReceivePaymentBottomSheet::buildPaymentPanel()
     // The text stays as typed; a text that is no amount says why at once.
     m_amountReason = FigureReason::make(amountBox, QStringLiteral("AmountReason"));
     amountColumn->addWidget(m_amountReason);
-    connect(m_amount, &QLineEdit::textChanged, this,
-            [this](const QString &text) { FigureReason::show(m_amountReason, TypedFigure::amountProblem(text)); });
     m_amountError = addField(layout, QStringLiteral("Amount"), amountBox, panel);
+    connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &text) {
+        FigureReason::show(m_amountReason, TypedFigure::amountProblem(text));
+        // What confirming found wrong goes once the amount is edited again.
+        setError(m_amountError, {});
+    });
 
     m_referencePanel = new QWidget(panel);
     m_referencePanel->setObjectName(QStringLiteral("ReferencePanel"));
@@ -280,6 +282,8 @@ QWidget *ReceivePaymentBottomSheet::buildPaymentPanel()
     connect(calendar, &QToolButton::clicked, this, [this] { selectReferenceDate(); });
     m_referenceDateError =
         addField(refs, QStringLiteral("Reference Date"), m_referenceDate, m_referencePanel, calendar);
+    // Kept in place for every mode: choosing one moves nothing below.
+    Kit::keepRoom(m_referencePanel);
     layout->addWidget(m_referencePanel);
 
     auto *confirmBox = new QWidget(panel);

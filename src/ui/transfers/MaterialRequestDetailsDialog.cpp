@@ -245,27 +245,30 @@ MaterialRequestDetailsDialog::MaterialRequestDetailsDialog(QWidget *anchor, Mate
     m_lines->setFixedHeight(static_cast<int>(m_request.items.size()) * kLineHeight + 4);
     col->addWidget(m_lines);
 
+    col->addStretch(1);
+    scroll->setWidget(content);
+    body()->addWidget(scroll, 1);
+
     // Approving and stopping are an administrator's; checked here, whoever
-    // reached the viewer.
+    // reached the viewer. They stand below what scrolls, whole, however many
+    // lines the request has: never cut by the bottom of the list.
     if (mayAct() && (m_request.canApprove() || m_request.canStop())) {
         auto *actions = new QHBoxLayout;
+        actions->setContentsMargins(20, 4, 20, 0);
         if (m_request.canApprove()) {
             m_approve = MaterialRequestScreens::actionButton(QStringLiteral("Approve"), Icons::Glyph::Check,
-                                                             QColor::fromRgba(Palette::green), content);
+                                                             QColor::fromRgba(Palette::green), card());
             m_approve->setObjectName(QStringLiteral("DetailsApprove"));
             connect(m_approve, &QPushButton::clicked, this, &MaterialRequestDetailsDialog::showApproveDialog);
             actions->addWidget(m_approve, 1);
         }
         m_stop = MaterialRequestScreens::actionButton(QStringLiteral("Stop"), Icons::Glyph::StopCircle,
-                                                      QColor::fromRgba(Palette::red), content);
+                                                      QColor::fromRgba(Palette::red), card());
         m_stop->setObjectName(QStringLiteral("DetailsStop"));
         connect(m_stop, &QPushButton::clicked, this, &MaterialRequestDetailsDialog::showStopDialog);
         actions->addWidget(m_stop, 1);
-        col->addLayout(actions);
+        body()->addLayout(actions);
     }
-    col->addStretch(1);
-    scroll->setWidget(content);
-    body()->addWidget(scroll, 1);
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(20, 0, 20, 0);

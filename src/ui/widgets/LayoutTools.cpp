@@ -50,6 +50,48 @@ private:
 
 } // namespace
 
+namespace {
+
+class HeightHold final : public QObject
+{
+public:
+    explicit HeightHold(QWidget *content)
+        : QObject(content)
+    {
+        content->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            auto *content = static_cast<QWidget *>(watched);
+            if (const QLayout *layout = content->layout()) {
+                const int height = layout->hasHeightForWidth() && content->width() > 0
+                                       ? layout->totalHeightForWidth(content->width())
+                                       : layout->totalSizeHint().height();
+                if (height > content->minimumHeight())
+                    content->setMinimumHeight(height);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void holdHeight(QWidget *content)
+{
+    new HeightHold(content);
+}
+
+void keepRoom(QWidget *part)
+{
+    QSizePolicy policy = part->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    part->setSizePolicy(policy);
+}
+
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {

@@ -3,12 +3,24 @@
 class QAbstractItemView;
 class QLayout;
 class QListView;
+class QWidget;
 
 namespace Kit {
 
 // Takes every item out of a layout; its widgets are hidden and deleted later
 // (the press that asked for this may come from one of them).
 void clearLayout(QLayout *layout);
+
+// Keeps a part of a form in its place while it is hidden (a reason line, a
+// badge, the fields of a mode not chosen), so that nothing around it moves
+// when it comes or goes under the pointer.
+void keepRoom(QWidget *part);
+
+// Keeps a scrolled form's content at the tallest it has been while it is
+// open: a part that leaves (a mode switched back, a line removed) never
+// shortens it, so that a form scrolled to its end is not pulled back and
+// nothing under the pointer moves.
+void holdHeight(QWidget *content);
 
 // Makes a list's rows as wide as the list, scrolling up and down only, and
 // lays them out again whenever its width changes, as when its scroll bar
