@@ -50,4 +50,5 @@ set(POS_TEST_PARTS
   tst_ItemCatalogueCache=2
   tst_ExpenseBottomSheet=2
   tst_InvoiceDetailPopup=2
-  tst_NewPurchaseScreen=2)
+  tst_NewPurchaseScreen=2
+  tst_FailedReads=4)
