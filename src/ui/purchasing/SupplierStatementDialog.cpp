@@ -209,6 +209,10 @@ QWidget *SupplierStatementDialog::buildHeader()
     m_ledgerButton = new QPushButton(QStringLiteral("View General Ledger"));
     m_ledgerButton->setObjectName(QStringLiteral("ViewLedgerButton"));
     connect(m_ledgerButton, &QPushButton::clicked, this, [this] { downloadStatement(); });
+    // Shown only over a statement held; its place kept, so that the refresh stays put.
+    QSizePolicy keepLedger = m_ledgerButton->sizePolicy();
+    keepLedger.setRetainSizeWhenHidden(true);
+    m_ledgerButton->setSizePolicy(keepLedger);
     row->addWidget(m_ledgerButton);
     m_refresh = new QPushButton;
     m_refresh->setObjectName(QStringLiteral("StatementRefreshButton"));
@@ -436,13 +440,16 @@ QCoro::Task<> SupplierStatementDialog::fetchStatement()
     } else {
         m_readError = reply.ok() ? ReadFailure::unreadable() : ReadFailure::text(reply);
         qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error loading statement:" << error;
-        m_ctx.notifier.error(QStringLiteral("Could not load the statement. ") + m_readError, 3000);
         // A statement of another period is not this one's: nothing stands
         // in its place but the failure.
         if (m_statement && (m_loadedStart != m_rangeStart || m_loadedEnd != m_rangeEnd)) {
             m_statement.reset();
             filterStatementItems();
         }
+        m_ctx.notifier.error((m_statement ? QStringLiteral("Could not refresh the statement. ")
+                                          : QStringLiteral("Could not load the statement. "))
+                                 + m_readError,
+                             3000);
     }
     redraw();
 }
@@ -586,6 +593,7 @@ void SupplierStatementDialog::redraw()
     // Figures kept from the last load after a failed reload: said where they stand.
     m_lastLoad->setReason(!loading && m_statement ? m_readError : QString());
     m_payButton->setVisible(m_statement.has_value());
+    m_ledgerButton->setVisible(m_statement.has_value());
     if (s.needsPayment()) {
         m_payButton->setText(QStringLiteral("Pay Supplier (UGX ") + Cents::format(s.amountDueToSupplier()) + u')');
         m_payButton->setStyleSheet(ShellStyle::filledButtonStyle(kRed));
