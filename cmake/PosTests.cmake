@@ -51,4 +51,5 @@ set(POS_TEST_PARTS
   tst_ExpenseBottomSheet=2
   tst_InvoiceDetailPopup=2
   tst_NewPurchaseScreen=2
-  tst_FormsHoldStill=5)
+  tst_FormsHoldStill=5
+  tst_FailedReads=4)

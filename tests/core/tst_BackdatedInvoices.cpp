@@ -1,6 +1,7 @@
 #include "ApiTestEnv.h"
 #include "LogCapture.h"
 #include "SampleSalesRecords.h"
+#include "core/api/ReadFailure.h"
 #include "core/reports/BackdatedInvoices.h"
 #include "core/reports/BackdatedInvoicesReport.h"
 
@@ -176,23 +177,28 @@ void TestBackdatedInvoices::answers_data()
 
     QTest::newRow("empty data is an empty report") << 200 << QByteArray(R"({"message":{"status":"success","data":{}}})")
                                                    << QString() << 0;
-    QTest::newRow("server error") << 500 << QByteArray(R"({"exc":"boom"})") << "Failed to fetch backdated invoices" << 0;
+    QTest::newRow("server error") << 500 << QByteArray(R"({"exc":"boom"})")
+                                  << "The server answered with an error (HTTP 500). Try again; if it keeps happening, tell the "
+                                     "administrator."
+                                  << 0;
     QTest::newRow("status Success") << 200 << QByteArray(R"({"message":{"status":"Success","data":{}}})")
-                                    << "No backdated invoices found" << 0;
-    QTest::newRow("no data") << 200 << QByteArray(R"({"message":{"status":"success"}})") << "No backdated invoices found"
+                                    << ReadFailure::unreadable() << 0;
+    QTest::newRow("no data") << 200 << QByteArray(R"({"message":{"status":"success"}})") << ReadFailure::unreadable()
                              << 0;
-    QTest::newRow("no message") << 200 << QByteArray(R"({"data":{}})") << "No backdated invoices found" << 0;
+    QTest::newRow("no message") << 200 << QByteArray(R"({"data":{}})") << ReadFailure::unreadable() << 0;
     QTest::newRow("data not an object") << 200 << QByteArray(R"({"message":{"status":"success","data":[]}})")
-                                        << "Error: the report's data is not an object" << 0;
+                                        << ReadFailure::unreadable() << 0;
     QTest::newRow("row not an object")
         << 200 << QByteArray(R"({"message":{"status":"success","data":{"a@x":{"sales":[1]}}}})")
-        << "Error: a sale of user a@x is not an object" << 0;
+        << ReadFailure::unreadable() << 0;
     QTest::newRow("assigned full name not text")
         << 200
         << QByteArray(R"({"message":{"status":"success","data":{"a@x":{"sales":[{"name":"S","custom_user":"b@x"}]},
                                                                  "b@x":{"full_name":7}}}})")
-        << "Error: the full_name of user b@x is not a text" << 0;
-    QTest::newRow("body not JSON") << 200 << QByteArray("<html>oops</html>") << "Error: The server's answer could not be read."
+        << ReadFailure::unreadable() << 0;
+    QTest::newRow("body not JSON") << 200 << QByteArray("<html>oops</html>")
+                                   << "The network answered with a page of its own instead of the server. Check the connection "
+                                      "(it may ask you to sign in), then try again."
                                    << 0;
 }
 
@@ -391,13 +397,17 @@ void TestBackdatedInvoices::failedRefreshShowsErrorAndResetsTiles()
 
     status = 502;
     QCoro::waitFor(report.refresh());
-    QCOMPARE(report.errorMessage(), QStringLiteral("Failed to fetch backdated invoices"));
+    QCOMPARE(report.errorMessage(), QStringLiteral("The server's gateway answered 502 Bad Gateway in the server's place. Try "
+                                                   "again in a moment."));
     QVERIFY(!report.isLoading());
+    // The report read before stays, from the last load.
+    QVERIFY(report.holdsFigures());
+    QCOMPARE(report.totalCount(), 6);
 
     m_env->session.base.clear();
     QCoro::waitFor(report.fetchBackdatedInvoices());
     QCOMPARE(report.errorMessage(),
-             QStringLiteral("Error: Exception: Base URL not configured. Please set up server URL first."));
+             QStringLiteral("No server address is set. Set the server's address, then try again."));
 }
 
 void TestBackdatedInvoices::onlyTheLatestFetchApplies()

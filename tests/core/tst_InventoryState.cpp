@@ -147,7 +147,7 @@ void TestInventoryState::loadFailureShowsErrorAndEmptyScreen()
 {
     Env env; // nothing in memory and nothing on the server
     QCoro::waitFor(env.state->loadItems());
-    QCOMPARE(env.notifier.messages(), QStringList{"Error loading data: Exception: Failed to load items"});
+    QCOMPARE(env.notifier.messages(), QStringList{"The server holds no items."});
     QCOMPARE(env.notifier.firstShown().options.durationMs, 4000);
     QVERIFY(env.notifier.firstShown().options.isError);
     QVERIFY(!env.state->isLoading());
@@ -161,7 +161,9 @@ void TestInventoryState::loadFailureShowsErrorAndEmptyScreen()
     bad.inMemory(QJsonArray{item(QStringLiteral("A"), 3), broken});
     QCoro::waitFor(bad.state->loadItems());
     QCOMPARE(bad.notifier.messages().size(), 1);
-    QVERIFY(bad.notifier.firstMessage().startsWith(QStringLiteral("Error loading data: ")));
+    QCOMPARE(bad.notifier.firstMessage(),
+             QStringLiteral("The items' figures could not be read. Try again; if it keeps happening, tell the administrator."));
+    QVERIFY(!bad.state->loadError().isEmpty());
     QCOMPARE(bad.state->totalItems(), 0);
 }
 
@@ -400,7 +402,14 @@ void TestInventoryState::refreshFailureKeepsPreviousContent()
     env.server.onMethod("GET", kDetails, [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("x"), 500); });
     env.notifier.clear();
     QCoro::waitFor(env.state->refreshItems());
-    QVERIFY(env.notifier.messages().contains(QStringLiteral("Error refreshing data: Exception: Failed to refresh items")));
+    // One notice of the failure, the download's own; the figures held are
+    // the last load's, and say so.
+    qsizetype errors = 0;
+    for (const RecordingNotifier::Shown &shown : env.notifier.shown())
+        errors += shown.options.isError;
+    QCOMPARE(errors, qsizetype(1));
+    QCOMPARE(env.state->refreshError(),
+             QStringLiteral("The items could not be read from the server. Check the connection, then try again."));
     QCOMPARE(env.state->totalItems(), 5);
     QCOMPARE(env.state->displayedCount(), 5);
     QVERIFY(!env.state->isRefreshing());

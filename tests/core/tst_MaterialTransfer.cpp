@@ -250,9 +250,11 @@ void TestMaterialTransfer::fetchFailures_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
     QTest::newRow("403") << 403 << QByteArray(R"({"exc":"denied"})")
-                         << QStringLiteral("Error loading transfers: Exception: HTTP 403");
+                         << QStringLiteral("Could not load the transfers. The server answered with an error (HTTP 403). Try "
+                                           "again; if it keeps happening, tell the administrator.");
     QTest::newRow("no message") << 200 << QByteArray(R"({})")
-                                << "Error loading transfers: Exception: API Error: Unknown error";
+                                << "Could not load the transfers. The server's answer could not be read. Try again; if it "
+                                   "keeps happening, tell the administrator.";
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QString();
 }
 
@@ -280,7 +282,7 @@ void TestMaterialTransfer::fetchFailures()
     QVERIFY(shown.options.isError);
     QCOMPARE(shown.options.durationMs, 4000);
     if (message.isEmpty())
-        QVERIFY(shown.message.startsWith(QStringLiteral("Error loading transfers: ")) && shown.message.size() > 25);
+        QVERIFY(shown.message.startsWith(QStringLiteral("Could not load the transfers. ")) && shown.message.size() > 35);
     else
         QCOMPARE(shown.message, message);
 }

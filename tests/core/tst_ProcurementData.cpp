@@ -437,9 +437,11 @@ void TestProcurementData::failedReloadIsLoggedAndNamed_data()
     QTest::addColumn<QString>("named");
     QTest::newRow("balances refused") << kBalances << 500
                                       << "Error fetching supplier balances: the server answered HTTP 500"
-                                      << "the supplier balances did not load (the server answered HTTP 500)";
+                                      << "Could not refresh the supplier balances. The server answered with an error (HTTP 500). "
+                                         "Try again; if it keeps happening, tell the administrator.";
     QTest::newRow("invoices refused") << kInvoices << 403 << "Error fetching invoices: the server answered HTTP 403"
-                                      << "the invoices did not load (the server answered HTTP 403)";
+                                      << "Could not refresh the invoices. The server answered with an error (HTTP 403). Try "
+                                         "again; if it keeps happening, tell the administrator.";
 }
 
 // A reload the server refuses is logged with its status and named for the

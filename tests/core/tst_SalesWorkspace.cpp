@@ -364,27 +364,25 @@ void TestSalesWorkspace::reportFailures_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<bool>("lasting"); // 10 seconds: the server's own text to read
-    QTest::addColumn<bool>("listsEmptied");
 
     QTest::newRow("server error") << 200 << QByteArray(R"({"message":{"status":"error","message":"Lock wait timeout"}})")
-                                  << "Server Error: Lock wait timeout" << true << true;
+                                  << "Server Error: Lock wait timeout" << true;
     QTest::newRow("server error without text") << 200 << QByteArray(R"({"message":{"status":"error"}})")
-                                               << "Server Error: Unknown database error" << true << true;
+                                               << "Server Error: Unknown database error" << true;
     QTest::newRow("success without data") << 200 << QByteArray(R"({"message":{"status":"success"}})")
-                                          << "No data found or invalid response structure" << false << true;
+                                          << "No data found or invalid response structure" << false;
     QTest::newRow("no message") << 200 << QByteArray(R"({"data":{}})") << "No data found or invalid response structure"
-                                << false << true;
+                                << false;
     QTest::newRow("status other than 200") << 417 << QByteArray(R"({"message":"denied"})") << "Failed to fetch data: 417"
-                                           << false << false;
-    QTest::newRow("gateway's page") << 502 << QByteArray("<html><h1>502 Bad Gateway</h1></html>")
-                                    << "Failed to fetch data: 502" << false << false;
-    QTest::newRow("body that is not JSON") << 200 << QByteArray("<html>oops</html>") << "Error fetching data: " << false
                                            << false;
+    QTest::newRow("gateway's page") << 502 << QByteArray("<html><h1>502 Bad Gateway</h1></html>")
+                                    << "Failed to fetch data: 502" << false;
+    QTest::newRow("body that is not JSON") << 200 << QByteArray("<html>oops</html>") << "Error fetching data: " << false;
     QTest::newRow("a user's name with a lone surrogate escape")
         << 200 << QByteArray(R"({"message":{"status":"success","data":{"Caf\ud800":{"invoices":[],"payments":[]}}}})")
-        << "Error fetching data: " << false << false;
+        << "Error fetching data: " << false;
     QTest::newRow("data that is not a map") << 200 << QByteArray(R"({"message":{"status":"success","data":[1]}})")
-                                            << "Error fetching data: " << false << false;
+                                            << "Error fetching data: " << false;
 }
 
 void TestSalesWorkspace::reportFailures()
@@ -393,7 +391,6 @@ void TestSalesWorkspace::reportFailures()
     QFETCH(QByteArray, body);
     QFETCH(QString, notice);
     QFETCH(bool, lasting);
-    QFETCH(bool, listsEmptied);
 
     Env env;
     env.open(Env::identity(kDemo, QString()));
@@ -419,8 +416,10 @@ void TestSalesWorkspace::reportFailures()
     QVERIFY(!shown.options.sticky);
     if (lasting)
         QCOMPARE(shown.options.durationMs, 10000);
-    QCOMPARE(ws.filteredInvoices().isEmpty(), listsEmptied);
-    QCOMPARE(ws.filteredPayments().isEmpty(), listsEmptied);
+    // The lists of the range read before stay, from the last load.
+    QCOMPARE(names(ws.filteredInvoices()), names(before));
+    QVERIFY(ws.figuresFromLastLoad());
+    QVERIFY(!ws.readFailed());
     // The maps and summaries of the previous load remain.
     QCOMPARE(ws.userSummaries(), summaries);
     QCOMPARE(names(ws.allInvoices()), names(before));

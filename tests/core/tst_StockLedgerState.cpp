@@ -380,12 +380,13 @@ void TestStockLedgerState::failuresKeepRowsAndNotify_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("shown");
     QTest::newRow("status 500") << 500 << QByteArray(R"({"exc": "boom"})")
-                                << QStringLiteral("Error loading stock ledger: Exception: Failed to load stock ledger data");
-    QTest::newRow("not json") << 200 << QByteArray("<html>") << QStringLiteral("Error loading stock ledger: ");
+                                << QStringLiteral("Could not load the stock ledger. The server answered with an error (HTTP 500).");
+    QTest::newRow("not json") << 200 << QByteArray("<html>")
+                              << QStringLiteral("Could not load the stock ledger. The network answered with a page of its own");
     QTest::newRow("numeric text") << 200 << QByteArray(R"({"message": {"data": [{"actual_qty": "3"}], "count": 1}})")
-                                  << QStringLiteral("Error loading stock ledger: FormatException: actual_qty");
+                                  << QStringLiteral("Could not load the stock ledger. The server's answer could not be read.");
     QTest::newRow("message a list") << 200 << QByteArray(R"({"message": []})")
-                                    << QStringLiteral("Error loading stock ledger: FormatException: message");
+                                    << QStringLiteral("Could not load the stock ledger. The server's answer could not be read.");
 }
 
 void TestStockLedgerState::failuresKeepRowsAndNotify()
@@ -413,6 +414,9 @@ void TestStockLedgerState::failuresKeepRowsAndNotify()
     QCOMPARE(ledger->voucherTypes(), typesBefore);
     QCOMPARE(ledger->totalCount(), qint64(30));
     QVERIFY(!ledger->isLoading());
+    // Kept for the filters they were read for: from the last load.
+    QVERIFY(ledger->holdsRows());
+    QVERIFY(!ledger->readError().isEmpty());
 }
 
 void TestStockLedgerState::warehouseFailuresOnlyLogged_data()

@@ -1,6 +1,7 @@
 #include "SampleBackend.h"
 #include "SamplePurchasing.h"
 #include "SampleShop.h"
+#include "SampleSupplierStatement.h"
 
 #include <QDate>
 #include <algorithm>
@@ -190,12 +191,36 @@ FakeResponse createPurchaseInvoice(SampleBackend &backend, SamplePurchasing &s, 
     const QDate day = QDate::fromString(postingDate, Qt::ISODate);
     if (!day.isValid())
         return FakeResponse::json(QJsonObject{{QStringLiteral("exc_type"), QStringLiteral("ValidationError")}}, 417);
+    // The statement's books are opened before this invoice joins them: what
+    // they hold from before is seeded once, without it.
+    SampleSupplierStatement &statement = SampleSupplierStatement::of(backend);
     const QString name = s.nextInvoiceName(day.year());
     QJsonObject inv = SamplePurchasing::invoice(supplier, name, postingDate, total, paid, SamplePurchasing::statusFor(total, paid));
     inv.insert(QStringLiteral("items"), items);
     inv.insert(QStringLiteral("owner"), SampleBackend::userOf(req));
     s.invoices.append(inv);
     s.addToBalance(supplier, total - paid);
+    // What is paid with the purchase is a payment entry of its own day, as
+    // the server books it: the statement, its payments and its ledger all
+    // show it, once.
+    for (const QJsonValue &v : body.value(QStringLiteral("payments")).toArray()) {
+        const QJsonObject payment = v.toObject();
+        const double amount = SampleShop::cents(payment.value(QStringLiteral("amount")).toDouble());
+        if (amount <= 0)
+            continue;
+        QJsonObject p;
+        p.insert(QStringLiteral("supplier"), supplier);
+        p.insert(QStringLiteral("payment_entry_name"),
+                 QStringLiteral("ACC-PAY-2026-%1").arg(statement.nextNumber++, 5, 10, QChar(u'0')));
+        p.insert(QStringLiteral("posting_date"), postingDate);
+        p.insert(QStringLiteral("paid_amount"), amount);
+        const QString mode = payment.value(QStringLiteral("mode_of_payment")).toString();
+        p.insert(QStringLiteral("mode_of_payment"), mode.isEmpty() ? QStringLiteral("Cash") : mode);
+        p.insert(QStringLiteral("particulars"), QStringLiteral("Paid with ") + name);
+        p.insert(QStringLiteral("against"), name);
+        statement.payments.append(p);
+        statement.paidByEntries[name] += amount;
+    }
     // The goods arrive in the till's warehouse, in stock units: 2 Dozen are 24.
     QList<SampleShop::StockMove> moves;
     for (const QJsonValue &v : std::as_const(items)) {

@@ -227,7 +227,8 @@ void TestBackdatedInvoicesReport::errorsAndRetry()
     CreatedOnReportDialog *d = open();
     waitLoaded(d);
     QCOMPARE(d->bodyState(), CreatedOnReportDialog::Body::Error);
-    QCOMPARE(d->errorText(), QStringLiteral("Failed to fetch backdated invoices"));
+    QCOMPARE(d->errorText(), QStringLiteral("The server answered with an error (HTTP 500). Try again; if it keeps happening, "
+                                            "tell the administrator."));
     // Retry stands as tall as the program's other buttons, well taller than its text, not as a thin strip.
     QPushButton *retry = d->retryButton();
     QTRY_VERIFY(retry->isVisible());

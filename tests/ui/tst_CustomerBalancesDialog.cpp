@@ -316,7 +316,7 @@ void TestCustomerBalancesDialog::refreshWithServerDownKeepsTheList()
     QCOMPARE(env.customers->balances().value(QStringLiteral("Abbey Stores")), abbey);
     QCOMPARE(env.profile.prefs->getString(QLatin1String(CustomerDataService::kBalancesKey)), stored);
     QCOMPARE(env.notifier.messages().size(), 1);
-    QVERIFY(env.notifier.messages().constFirst().startsWith(QStringLiteral("Error refreshing customers: ")));
+    QVERIFY(env.notifier.messages().constFirst().startsWith(QStringLiteral("Could not refresh the customers. ")));
     QVERIFY(!env.notifier.messages().contains(QStringLiteral("Customer list refreshed")));
 }
 
@@ -481,11 +481,13 @@ void TestCustomerBalancesDialog::failedStatementThenRefresh()
     auto *failedView = dialog.statementView()->findChild<ReadFailedView *>();
     QVERIFY(failedView && failedView->isVisible());
     QCOMPARE(failedView->titleLabel()->text(), QStringLiteral("Could not load the statement"));
-    QCOMPARE(failedView->reasonLabel()->text(), QStringLiteral("Exception: Failed to load statement: 500"));
+    const QString reason = QStringLiteral("The server answered with an error (HTTP 500). Try again; if it keeps happening, "
+                                          "tell the administrator.");
+    QCOMPARE(failedView->reasonLabel()->text(), reason);
     QVERIFY(!dialog.statementView()->findChild<QLabel *>(QStringLiteral("NoStatementData"))->isVisible());
     // A refresh that fails again announces no success.
     QCoro::waitFor(dialog.refreshStatement());
-    const QString failed = QStringLiteral("Error loading statement: Exception: Failed to load statement: 500");
+    const QString failed = QStringLiteral("Could not load the statement. ") + reason;
     QCOMPARE(env.notifier.messages(), (QStringList{failed, failed}));
     QVERIFY(!dialog.statementMessage());
     QVERIFY(failedView->isVisible());

@@ -690,7 +690,8 @@ void TestExpenseBottomSheet::silentServerEndsEverySpinner()
     QTRY_VERIFY(!m_sheet->isLoadingClaimTypes());
     QCOMPARE(m_sheet->addTab()->claimTypes(), ExpenseClaims::defaultClaimTypeNames());
     QTRY_VERIFY(!m_sheet->isLoadingPosted());
-    QTRY_VERIFY(messages().contains(QStringLiteral("Error fetching expenses: The server did not answer in time.")));
+    QTRY_VERIFY(messages().contains(
+        QStringLiteral("Could not load the expenses. The server did not answer in time. Check the connection, then try again.")));
 
     ExpenseAddTab *add = m_sheet->addTab();
     addOneLine(add);
@@ -762,7 +763,8 @@ void TestExpenseBottomSheet::viewTabFetchFailure()
                            [](const FakeRequest &) { return FakeResponse::message(QJsonArray(), 500); });
     QTest::mouseClick(sheet->tabButton(1), Qt::LeftButton);
     QTRY_VERIFY(!sheet->isLoadingPosted());
-    QCOMPARE(messages(), QStringList{QStringLiteral("Failed to fetch expenses: 500")});
+    QCOMPARE(messages(), QStringList{QStringLiteral("Could not load the expenses. The server answered with an error (HTTP 500). "
+                                                    "Try again; if it keeps happening, tell the administrator.")});
     QCOMPARE(m_env->notifier.firstShown().options.durationMs, 3000);
     QCOMPARE(sheet->postedExpenses().size(), 2); // kept
     QCOMPARE(sheet->selectedExpense()->name, before);
@@ -772,7 +774,7 @@ void TestExpenseBottomSheet::viewTabFetchFailure()
     });
     QTest::mouseClick(sheet->viewTab()->reloadButton(), Qt::LeftButton);
     QTRY_VERIFY(!sheet->isLoadingPosted());
-    QVERIFY(lastMessage().startsWith(QStringLiteral("Error fetching expenses: ")));
+    QVERIFY(lastMessage().startsWith(QStringLiteral("Could not load the expenses. ")));
     QCOMPARE(sheet->postedExpenses().size(), 2);
 }
 

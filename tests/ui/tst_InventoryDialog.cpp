@@ -677,7 +677,7 @@ void TestInventoryDialog::emptyCatalogueShowsEmptyStates()
     Fixture f(QStringLiteral("manager"), QJsonArray{});
     QTRY_VERIFY(f.loaded());
     QTRY_COMPARE(f.env.notifier.messages().size(), 1);
-    QVERIFY(f.env.notifier.firstMessage().startsWith(QStringLiteral("Error loading data: ")));
+    QCOMPARE(f.env.notifier.firstMessage(), QStringLiteral("The server holds no items."));
     QVERIFY(f.shown(QStringLiteral("EmptyListState")));
     QCOMPARE(f.text(QStringLiteral("EmptyDetailTitle")), QStringLiteral("Select an item"));
     QVERIFY(f.shown(QStringLiteral("EmptyDetailTitle")));

@@ -519,6 +519,10 @@ void TestPosLayout::aSearchOfCustomersThatCouldNotBeReadSaysSo()
     QVERIFY(!failed->reasonLabel()->text().isEmpty());
     QVERIFY2(!failed->reasonLabel()->text().contains(QLatin1String("<html"), Qt::CaseInsensitive),
              qPrintable(failed->reasonLabel()->text()));
+    // One plain sentence that says what to do, not an exception's text.
+    QVERIFY2(!failed->reasonLabel()->text().contains(QLatin1String("Exception")), qPrintable(failed->reasonLabel()->text()));
+    QVERIFY2(failed->reasonLabel()->text().contains(QLatin1String("try again"), Qt::CaseInsensitive),
+             qPrintable(failed->reasonLabel()->text()));
     QVERIFY(!field->suggestionStatus()->isVisible());
     for (QLabel *l : field->suggestionBox()->findChildren<QLabel *>())
         QVERIFY2(!(l->isVisible() && l->text() == QStringLiteral("No customers found")), qPrintable(l->text()));

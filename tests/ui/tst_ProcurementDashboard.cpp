@@ -73,10 +73,12 @@ void clickRow(QListView *view, int row)
 const QString kInvoices = QStringLiteral("item_doc.purchase_invoice_repo.get_purchase_invoices_for_supplier");
 const QString kPost = QStringLiteral("stock.purchase_order.create_purchase_invoices_updated");
 const QString kBalances = QStringLiteral("statement.customer_balance.get_party_outstandings_with_items_and_company");
-const QString kInvoicesFailed = QStringLiteral("The dashboard could not be refreshed: the invoices did not load (the server "
-                                               "answered HTTP 500). The figures shown are from the last load.");
-const QString kBalancesFailed = QStringLiteral("The dashboard could not be refreshed: the supplier balances did not load "
-                                               "(the server answered HTTP 500). The figures shown are from the last load.");
+const QString kInvoicesFailed = QStringLiteral("Could not refresh the invoices. The server answered with an error (HTTP 500). "
+                                               "Try again; if it keeps happening, tell the administrator. The figures shown "
+                                               "are from the last load.");
+const QString kBalancesFailed = QStringLiteral("Could not refresh the supplier balances. The server answered with an error "
+                                               "(HTTP 500). Try again; if it keeps happening, tell the administrator. The "
+                                               "figures shown are from the last load.");
 
 } // namespace
 
@@ -503,8 +505,8 @@ void TestProcurementDashboard::periodThatFailsToLoadSaysSo()
     QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
     QTRY_COMPARE(f.env.notifier.messages().size(), 1);
     QCOMPARE(f.env.notifier.lastMessage(),
-             QStringLiteral("The invoices of %1 could not be loaded (the server answered HTTP 500). The list still shows "
-                            "the invoices loaded before.")
+             QStringLiteral("Could not load the invoices of %1. The server answered with an error (HTTP 500). Try again; "
+                            "if it keeps happening, tell the administrator. The list still shows the invoices loaded before.")
                  .arg(child<QPushButton>(c, "RangeButton")->text()));
     QVERIFY(f.env.notifier.lastShown().options.isError);
     QCOMPARE(c->state().invoices(), invoices);

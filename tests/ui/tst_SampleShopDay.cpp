@@ -106,6 +106,7 @@ private Q_SLOTS:
     void oneStockTableBehindEveryList();
     void movesBelowZeroAreRefused();
     void supplierPaymentsMoveEveryBalance();
+    void aPurchasePaidWhenMadeIsAPaymentOfItsStatement();
     void voidPutsStockBackAndLeavesTheTotals();
     void everyMoveIsValuedAtCost();
     void aReturnPaysBackWhatItIsWorth_data();
@@ -1599,6 +1600,59 @@ void TestSampleShopDay::supplierPaymentsMoveEveryBalance()
     QVERIFY(env.paySupplier(true, supplier, 2500));
     QCOMPARE(env.supplierBalances().value(supplier), before - 3500);
     QVERIFY(agree(supplier));
+}
+
+// A purchase paid as it is made is a payment of the supplier's books like
+// any other: the statement counts it among its payments, lists it in its
+// payments tab and its ledger preview, each once, and all end at the balance
+// the dashboard shows. The statement is read first, as a shop that has it
+// open reads it, before the purchase joins the books.
+void TestSampleShopDay::aPurchasePaidWhenMadeIsAPaymentOfItsStatement()
+{
+    Env env(true);
+    const QString supplier = SamplePurchasing::of(*env.backend).suppliers.first();
+    const std::optional<SupplierStatement> before = env.supplierStatement(supplier);
+    QVERIFY(before);
+    const double owedBefore = env.supplierBalances().value(supplier);
+
+    const ItemRecord item = env.shelf(1).first();
+    const double paid = 100000.25;
+    const EditablePurchaseItem line{item.itemCode, item.itemName, 4, 50000.25, 200001.0, item.stockUom, std::nullopt};
+    PurchasePayment payment;
+    payment.status = QStringLiteral("paid");
+    payment.mode = QStringLiteral("Cash");
+    payment.amount = paid;
+    ApiRequest request = NewPurchase::buildRequest(
+        env.session.base, env.session.creds,
+        NewPurchase::buildBody(Supplier{supplier, supplier}, env.clock.today(), {line}, payment));
+    QVERIFY(QCoro::waitFor(NewPurchase::submit(env.api, std::move(request), &env.catalogue, &env.purchases)).ok);
+    const QString invoice = SamplePurchasing::of(*env.backend).invoices.last().toObject().value("invoice_name").toString();
+
+    const std::optional<SupplierStatement> after = env.supplierStatement(supplier);
+    QVERIFY(after);
+    QCOMPARE(after->payments.size(), before->payments.size() + 1);
+    qsizetype listed = 0;
+    for (const QJsonObject &p : after->payments)
+        listed += p.value("posting_date").toString() == env.clock.today().toString(Qt::ISODate)
+                && p.value("paid_amount").toDouble() == paid;
+    QCOMPARE(listed, qsizetype(1));
+    QCOMPARE(after->totalPaidAmount, SampleShop::cents(before->totalPaidAmount + paid));
+
+    // The ledger preview lists the payment once, as the payments tab does.
+    const SupplierLedger ledger = SupplierLedger::process(after->data, after->invoices, after->payments);
+    qsizetype rows = 0;
+    for (const SupplierLedgerRow &row : ledger.transactions)
+        rows += row.type.startsWith(QLatin1String("PAYMENT ENTRY")) && row.debit == paid
+                && row.date == env.clock.today().toString(Qt::ISODate);
+    QCOMPARE(rows, qsizetype(1));
+    for (const SupplierLedgerRow &row : ledger.transactions)
+        QVERIFY2(row.reference != QStringLiteral("Against ") + invoice, qPrintable(row.reference));
+    QCOMPARE(ledger.totalPayments, after->totalPaidAmount);
+
+    const double owed = env.supplierBalances().value(supplier);
+    QCOMPARE(owed, SampleShop::cents(owedBefore + 200001.0 - paid));
+    QCOMPARE(-after->outstandingAmount, owed);
+    QCOMPARE(-ledger.closingBalance, owed);
 }
 
 // A void puts the goods back, takes the sale out of the reports and the

@@ -567,7 +567,7 @@ void TestStockLedgerDialog::silentServerEndsTheSpinners()
     QVERIFY(f.page->state()->isLoading());
     QTRY_VERIFY(f.settled());
     QTRY_VERIFY(f.env.notifier.messages().contains(
-        QStringLiteral("Error loading stock ledger: The server did not answer in time.")));
+        QStringLiteral("Could not load the stock ledger. The server did not answer in time. Check the connection, then try again.")));
 }
 
 // At 1024×700 a quantity keeps its fraction and is still shown whole in its column.

@@ -240,11 +240,15 @@ void TestSupplierStatementDialog::failedLoadKeepsStatement()
         return FakeResponse::message(obj(R"({"outstanding_amount":"12"})"));
     });
     QCoro::waitFor(f.dialog->fetchStatement());
-    QVERIFY(f.env.notifier.messages().value(0).startsWith(QStringLiteral("Error loading statement: ")));
+    QCOMPARE(f.env.notifier.messages().value(0),
+             QStringLiteral("Could not refresh the statement. The server's answer could not be read. Try again; if it keeps "
+                            "happening, tell the administrator."));
     QCOMPARE(f.dialog->statement()->outstandingAmount, -2000.0);
     f.env.server.onMethod("GET", kStatement, [](const FakeRequest &) { return FakeResponse::json(QJsonObject{}, 503); });
     QCoro::waitFor(f.dialog->fetchStatement());
-    QCOMPARE(f.env.notifier.messages().value(1), QStringLiteral("Error loading statement: Exception: Failed to load statement: 503"));
+    QCOMPARE(f.env.notifier.messages().value(1),
+             QStringLiteral("Could not refresh the statement. The server answered with an error (HTTP 503). Try again; if it "
+                            "keeps happening, tell the administrator."));
     QCOMPARE(f.env.notifier.shown().value(1).options.durationMs, 3000);
 }
 

@@ -230,7 +230,8 @@ void TestViewMaterialRequestsDialog::failedRefreshKeepsTheCardsAndCollapsedSecti
     QTest::mouseClick(f.viewer->refreshButton(), Qt::LeftButton); // ignored while refreshing
     QTRY_VERIFY(!f.viewer->isRefreshing());
     QCOMPARE(f.lists(), 2);
-    QCOMPARE(f.lastMessage(), QStringLiteral("Error loading requests: Exception: Failed to load material requests"));
+    QCOMPARE(f.lastMessage(), QStringLiteral("Could not load the requests. The server answered with an error (HTTP 500). Try "
+                                             "again; if it keeps happening, tell the administrator."));
     QCOMPARE(f.viewer->countsLabel()->text(), QStringLiteral("8 total • 8 shown"));
     QCOMPARE(f.viewer->model().rowCount(), rows);
     QVERIFY(!f.viewer->model().isExpanded(MaterialRequestGroup::Pending));
@@ -240,7 +241,7 @@ void TestViewMaterialRequestsDialog::failedRefreshKeepsTheCardsAndCollapsedSecti
         return FakeResponse::json(QJsonDocument::fromJson(R"({"message":{"data":[{"name":"X","items":[{"qty":"5"}]}]}})").object());
     });
     QCoro::waitFor(f.viewer->refreshRequests());
-    QVERIFY(f.lastMessage().startsWith(QStringLiteral("Error loading requests: ")));
+    QVERIFY(f.lastMessage().startsWith(QStringLiteral("Could not load the requests. ")));
     QCOMPARE(f.viewer->model().loadedRequests().size(), 8);
 }
 
@@ -680,7 +681,8 @@ void TestViewMaterialRequestsDialog::silentServerEndsTheSpinner()
     viewer->open();
     QVERIFY(viewer->isLoading());
     QTRY_VERIFY(!viewer->isLoading());
-    QCOMPARE(f.messages(), QStringList{QStringLiteral("Error loading requests: The server did not answer in time.")});
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("Could not load the requests. The server did not answer in time. Check the "
+                                                      "connection, then try again.")});
 }
 
 // At the program's smallest window every text of the header is whole, or cut

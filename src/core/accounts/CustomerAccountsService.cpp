@@ -1,5 +1,7 @@
 #include "core/accounts/CustomerAccountsService.h"
 
+#include "core/api/ReadFailure.h"
+
 #include "core/format/TypedFigure.h"
 #include "core/accounts/CustomerStatement.h"
 #include "core/customers/CustomerDataService.h"
@@ -86,8 +88,10 @@ QCoro::Task<CustomerAccountsService::StatementLoad> CustomerAccountsService::fet
             out.error = exception(error);
         }
     }
-    if (out.error)
+    if (out.error) {
+        out.reason = reply.ok() ? ReadFailure::unreadable() : ReadFailure::text(reply);
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error loading statement:" << *out.error;
+    }
     co_return out;
 }
 

@@ -35,7 +35,8 @@ public:
         std::optional<QJsonObject> message;
         QList<QJsonObject> invoices;
         QList<QJsonObject> payments;
-        std::optional<QString> error; // "Exception: Failed to load statement: 500", ...
+        std::optional<QString> error; // "Exception: Failed to load statement: 500", ... (the log's words)
+        QString reason;               // with an error: why, in plain words that say what to do
         bool ok() const { return !error.has_value(); }
     };
     static ApiRequest statementRequest(const QString &customer, const QDate &from, const QDate &to,

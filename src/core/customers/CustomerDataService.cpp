@@ -1,6 +1,7 @@
 #include "core/customers/CustomerDataService.h"
 
 #include "core/customers/CustomerRecord.h"
+#include "core/api/ReadFailure.h"
 #include "core/format/Json.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
@@ -203,16 +204,14 @@ CustomerDataService::fetchCustomerNamesOnly(Endpoint endpoint, Alive alive, QStr
             co_return std::nullopt;
 
         if (!reply.ok()) {
-            *error = reply.answeredWithStatus()
-                ? QStringLiteral("Failed to load customers: %1").arg(reply.httpStatus)
-                : reply.errorMessage;
+            *error = ReadFailure::text(reply);
             qCWarning(lcCustomers).noquote() << LogSym::Error << "Error fetching customers page" << offset << ":" << *error;
             co_return std::nullopt;
         }
 
         const QJsonValue message = reply.message();
         if (!message.isUndefined() && !message.isNull() && !message.isArray()) {
-            *error = QStringLiteral("the customer list is not a list");
+            *error = ReadFailure::unreadable();
             qCWarning(lcCustomers).noquote() << LogSym::Error << "Error fetching customers page" << offset << ":" << *error;
             co_return std::nullopt;
         }

@@ -1,6 +1,8 @@
 #include "core/documents/ServerText.h"
 #include "core/expenses/ExpenseService.h"
 
+#include "core/api/ReadFailure.h"
+
 #include "core/format/Json.h"
 #include "core/platform/Logging.h"
 #include "core/sales/PostFailure.h"
@@ -138,6 +140,7 @@ ExpenseService::PostedResult ExpenseService::readPostedExpenses(const ApiReply &
 {
     PostedResult out;
     out.httpStatus = reply.httpStatus;
+    out.reason = reply.ok() ? ReadFailure::unreadable() : ReadFailure::text(reply);
     if (transportFailed(reply)) {
         out.error = reply.errorMessage;
         return out;
@@ -172,5 +175,6 @@ ExpenseService::PostedResult ExpenseService::readPostedExpenses(const ApiReply &
             out.expenses.append(*e);
     }
     out.kind = PostedResult::Kind::Loaded;
+    out.reason.clear();
     return out;
 }

@@ -49,7 +49,8 @@ public:
         enum class Kind { Loaded, Unchanged, HttpError, Failed } kind = Kind::Failed;
         QList<PostedExpense> expenses; // Loaded: the user's claims, in the server's order
         int httpStatus = 0;
-        QString error; // Failed: a description
+        QString error;  // Failed: a description
+        QString reason; // HttpError, Failed: why, in plain words for the screen
     };
     // The claims of the range (dates as "yyyy-MM-dd") that belong to the user
     // (PostedExpense::belongsTo).

@@ -13,6 +13,22 @@
 #include <QPointer>
 #include <algorithm>
 
+namespace {
+
+// Why the catalogue could not be read, in plain words.
+QString unreadText()
+{
+    return QStringLiteral("The items could not be read from the server. Check the connection, then try again.");
+}
+
+// Items read whose figures cannot be read, in plain words.
+QString unreadableText()
+{
+    return QStringLiteral("The items' figures could not be read. Try again; if it keeps happening, tell the administrator.");
+}
+
+} // namespace
+
 InventoryState::InventoryState(ItemFetchService &items, const SessionInfo &session, ApiClient &api, Clock &clock,
                                Notifier *notifier, QString baseUrl, QObject *parent)
     : QObject(parent)
@@ -89,6 +105,7 @@ void InventoryState::applySnapshot(std::shared_ptr<const InventorySnapshot> snap
 {
     m_snapshot = std::move(snapshot);
     m_loadError.clear();
+    m_refreshError.clear();
     m_fetchedAt = freshness.fetchedAt;
     m_stale = freshness.stale;
     m_totalItems = static_cast<int>(m_snapshot->items.size());
@@ -125,6 +142,7 @@ QCoro::Task<> InventoryState::loadItems()
 
     QString failure;
     bool readFailed = false; // the catalogue could not be read (not: the shop has none)
+    bool staleAfterFailure = false;
     QList<ItemRecord> catalogue = m_items.cachedItems();
     Freshness freshness = catalogueFreshness();
     // Figures that stock changes of this program have overtaken are fetched
@@ -139,8 +157,10 @@ QCoro::Task<> InventoryState::loadItems()
             catalogue = result.items;
             freshness = self->catalogueFreshness();
         } else if (catalogue.isEmpty()) {
-            failure = QStringLiteral("Exception: Failed to load items");
             readFailed = !result.success && !result.servedNone;
+            failure = readFailed ? unreadText() : QStringLiteral("The server holds no items.");
+        } else if (!result.success) {
+            staleAfterFailure = true;
         }
     }
     if (failure.isEmpty()) {
@@ -148,15 +168,22 @@ QCoro::Task<> InventoryState::loadItems()
         Conversion conversion = co_await convertInWorker(std::move(catalogue));
         if (!self)
             co_return;
-        if (conversion.snapshot)
+        if (conversion.snapshot) {
             self->applySnapshot(std::move(conversion.snapshot), freshness);
-        else
-            failure = conversion.error;
+            // Held figures that a download could not bring up to date.
+            if (staleAfterFailure)
+                self->m_refreshError = unreadText();
+        } else {
+            // Items whose figures cannot be read are not shown as a shop without any.
+            qCWarning(lcInventory).noquote() << LogSym::Error << "Error loading items:" << conversion.error;
+            failure = unreadableText();
+            readFailed = true;
+        }
     }
     if (!failure.isEmpty()) {
         qCWarning(lcInventory).noquote() << LogSym::Error << "Error loading items:" << failure;
         if (self->m_notifier)
-            self->m_notifier->error(QStringLiteral("Error loading data: ") + failure, 4000);
+            self->m_notifier->error(failure, 4000);
         if (!self->m_snapshot && readFailed)
             self->m_loadError = failure;
         self->m_isLoading = false;
@@ -190,6 +217,7 @@ QCoro::Task<> InventoryState::runRefresh(bool quiet)
 
     QString failure;
     bool readFailed = false;
+    bool downloadTold = false;
     QList<ItemRecord> items;
     QPointer<QObject> context(this);
     if (quiet) {
@@ -206,9 +234,10 @@ QCoro::Task<> InventoryState::runRefresh(bool quiet)
         if (result.success)
             items = std::move(result.items);
         readFailed = !result.success && !result.servedNone;
+        downloadTold = readFailed;
     }
     if (items.isEmpty()) {
-        failure = QStringLiteral("Exception: Failed to refresh items");
+        failure = readFailed ? unreadText() : QStringLiteral("The server holds no items.");
     } else {
         const Freshness freshness = self->catalogueFreshness();
         qCInfo(lcInventory).noquote() << "Processing" << items.size() << "items from ItemFetchService";
@@ -220,18 +249,24 @@ QCoro::Task<> InventoryState::runRefresh(bool quiet)
             if (self->m_notifier && !quiet)
                 self->m_notifier->success(QStringLiteral("Inventory refreshed successfully"), 2000);
         } else {
-            failure = conversion.error;
+            qCWarning(lcInventory).noquote() << LogSym::Error << "Error refreshing items:" << conversion.error;
+            failure = unreadableText();
+            readFailed = true;
         }
     }
     if (!failure.isEmpty()) {
         qCWarning(lcInventory).noquote() << LogSym::Error << "Error refreshing items:" << failure;
         // A reload of its own after a change of stock fails quietly: the
-        // figures stay marked out of date.
-        if (self->m_notifier && !quiet)
-            self->m_notifier->error(QStringLiteral("Error refreshing data: ") + failure, 4000);
-        // Figures held stay shown; with none held, the list says its read failed.
+        // figures stay marked out of date. A download that failed has told
+        // its failure itself: one notice.
+        if (self->m_notifier && !quiet && !downloadTold)
+            self->m_notifier->error(failure, 4000);
+        // Figures held stay shown, from the last load; with none held, the
+        // list says its read failed.
         if (!self->m_snapshot && readFailed)
             self->m_loadError = failure;
+        if (self->m_snapshot && !quiet)
+            self->m_refreshError = failure;
     }
     self->m_isRefreshing = false;
     Q_EMIT self->changed();

@@ -70,6 +70,9 @@ public:
     bool isLoading() const { return m_isLoading; }
     // Why the catalogue could not be read while none is held; empty once one was.
     QString loadError() const { return m_loadError; }
+    // Why the last refresh could not read the catalogue while figures are
+    // held: they are the last load's. Empty once a load brought new figures.
+    QString refreshError() const { return m_refreshError; }
     bool isRefreshing() const { return m_isRefreshing; }
     bool isLoadingMore() const { return m_isLoadingMore; }
     bool hasMore() const { return m_hasMore; }
@@ -145,6 +148,7 @@ private:
 
     bool m_isLoading = true;
     QString m_loadError;
+    QString m_refreshError;
     bool m_isRefreshing = false;
     bool m_reloadWhenDone = false; // stock changed while a load or refresh ran
     std::optional<QDateTime> m_fetchedAt;

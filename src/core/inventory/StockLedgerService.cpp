@@ -1,5 +1,7 @@
 #include "core/inventory/StockLedgerService.h"
 
+#include "core/api/ReadFailure.h"
+
 namespace {
 
 QString serverDate(const QDateTime &t)
@@ -59,6 +61,8 @@ QCoro::Task<StockLedgerFetch> StockLedgerService::getStockLedgerMovements(QStrin
     } else {
         out.payload = StockLedgerParse::movements(reply.message(), &out.error);
     }
+    if (!out.cancelled && !out.payload)
+        out.reason = reply.ok() ? ReadFailure::unreadable() : ReadFailure::text(reply);
     co_return out;
 }
 

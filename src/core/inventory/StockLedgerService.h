@@ -18,13 +18,16 @@ struct StockLedgerFilters
     QString warehouse;
     QString voucherType;
     QString voucherNo;
+
+    bool operator==(const StockLedgerFilters &) const = default;
 };
 
 struct StockLedgerFetch
 {
     bool cancelled = false;
     std::optional<StockLedgerPayload> payload; // nothing on failure
-    QString error;                             // the failure's description
+    QString error;                             // the failure's description (for the log)
+    QString reason;                            // the failure in plain words, for the screen
 };
 
 struct WarehouseFetch

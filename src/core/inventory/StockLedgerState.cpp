@@ -132,7 +132,8 @@ QCoro::Task<> StockLedgerState::fetchRows(bool announce)
     QPointer<StockLedgerState> self(this);
     const quint64 seq = ++m_fetchSeq;
     qCInfo(lcStockLedger).noquote() << LogSym::Start << "Fetching stock ledger";
-    StockLedgerFilters filters = appliedFilters();
+    const StockLedgerFilters asked = appliedFilters();
+    StockLedgerFilters filters = asked;
     QString base = m_baseUrl;
     StockLedgerFetch result = co_await m_service.getStockLedgerMovements(std::move(base), std::move(filters), m_cancel);
     if (!self || m_closed || result.cancelled)
@@ -144,14 +145,29 @@ QCoro::Task<> StockLedgerState::fetchRows(bool announce)
     }
     if (!result.payload) {
         qCWarning(lcStockLedger).noquote() << LogSym::Error << "Error fetching stock ledger: " + result.error;
-        m_notifier.error(QStringLiteral("Error loading stock ledger: ") + result.error, 4000);
-        m_readError = result.error;
+        m_notifier.error(QStringLiteral("Could not load the stock ledger. ") + result.reason, 4000);
+        m_readError = result.reason;
+        // Rows of other filters are not these filters' rows: only those read
+        // for the filters asked stay, from the last load.
+        if (m_held && !(m_heldFilters == asked)) {
+            m_held = false;
+            ++m_resultGeneration;
+            m_allEntries.clear();
+            m_displayedEntries.clear();
+            m_totalCount = 0;
+            m_hasMore = false;
+            m_isLoadingMore = false;
+            m_model.setEntries({});
+            syncModelLoadMore();
+        }
         m_isLoading = false;
         Q_EMIT changed();
         co_return;
     }
     const StockLedgerPayload payload = *result.payload;
     m_readError.clear();
+    m_held = true;
+    m_heldFilters = asked;
     m_totalCount = payload.count;
     m_voucherTypes = StockLedgerParse::voucherTypes(payload.entries);
     processStockLedgerData(payload.entries);

@@ -111,6 +111,9 @@ public:
     // Why the last read of the movements failed; empty once one came whole.
     // The rows held are then not those of the filters shown.
     QString readError() const { return m_readError; }
+    // Whether the rows held were read for the filters applied: after a read
+    // of them failed they stay, from the last load.
+    bool holdsRows() const { return m_held; }
     bool isLoadingMore() const { return m_isLoadingMore; }
     int currentPage() const { return m_currentPage; }
     bool hasMore() const { return m_hasMore; }
@@ -172,6 +175,8 @@ private:
     QList<StockLedgerEntry> m_displayedEntries;
     bool m_isLoading = true;
     QString m_readError;
+    bool m_held = false;
+    StockLedgerFilters m_heldFilters; // what the rows held were read for
     bool m_isLoadingMore = false;
     int m_currentPage = 0;
     bool m_hasMore = true;

@@ -1,5 +1,7 @@
 #include "core/pos/PosCustomerService.h"
 
+#include "core/api/ReadFailure.h"
+
 #include "core/api/LineFailure.h"
 #include "core/format/Json.h"
 #include "core/platform/InternetProbe.h"
@@ -112,7 +114,7 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
                                       << "Customers not fetched: the server cannot be reached; the list in use stays ("
                                       << m_customers.size() << "customers)";
         m_owed = true;
-        setReadError(QStringLiteral("The server cannot be reached"));
+        setReadError(QStringLiteral("The server could not be reached. Check the connection, then try again."));
         co_return Outcome::Unreachable;
     }
     setLoading(true);
@@ -142,7 +144,7 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
                                          << (reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage)
                                          << "); the list in use stays";
         m_owed = true;
-        setReadError(QStringLiteral("The server cannot be reached"));
+        setReadError(QStringLiteral("The server could not be reached. Check the connection, then try again."));
         setLoading(false);
         co_return Outcome::Unreachable;
     }
@@ -171,7 +173,7 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
         qCWarning(lcCustomers).noquote() << LogSym::Warn << "API Secret decryption error in customers fetch";
         outcome = Outcome::Rejected;
         m_owed = false;
-        setReadError(QStringLiteral("Failed to load customers: %1").arg(reply.httpStatus));
+        setReadError(ReadFailure::text(reply));
     } else if (reply.answeredWithStatus()) {
         error = QStringLiteral("Exception: Failed to load customers: %1").arg(reply.httpStatus);
     } else {
@@ -182,7 +184,8 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error fetching customers:" << error;
         if (m_notifier)
             m_notifier->error(QStringLiteral("Error fetching customers: ") + error, kErrorDurationMs);
-        setReadError(error);
+        // Beside the search: in plain words, what to do.
+        setReadError(reply.ok() ? ReadFailure::unreadable() : ReadFailure::text(reply));
     }
     setLoading(false);
     co_return outcome;

@@ -1,6 +1,7 @@
 #include "core/purchasing/ProcurementState.h"
 
 #include "core/api/ApiClient.h"
+#include "core/api/ReadFailure.h"
 #include "core/format/Json.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
@@ -186,7 +187,7 @@ QCoro::Task<> ProcurementState::fetchSuppliersAndItems()
     if (!self)
         co_return;
     if (reply.answeredWithStatus()) {
-        m_supplierFailure = QStringLiteral("The server answered HTTP %1").arg(reply.httpStatus);
+        m_supplierFailure = ReadFailure::text(reply);
         Q_EMIT changed();
         co_return;
     }
@@ -195,7 +196,7 @@ QCoro::Task<> ProcurementState::fetchSuppliersAndItems()
     };
     if (transportFailed(reply) || !reply.message().isObject()) {
         fail(transportFailed(reply) ? failureText(reply) : QStringLiteral("the reply has no message"));
-        m_supplierFailure = transportFailed(reply) ? failureText(reply) : QStringLiteral("The answer holds no suppliers");
+        m_supplierFailure = transportFailed(reply) ? ReadFailure::text(reply) : ReadFailure::unreadable();
         Q_EMIT changed();
         co_return;
     }
@@ -305,12 +306,12 @@ QCoro::Task<bool> ProcurementState::fetchInvoices()
                     m_selectedInvoice = sorted.first();
             }
         } else {
-            m_invoiceFailure = QStringLiteral("the answer holds no invoices");
-            qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching invoices:" << m_invoiceFailure;
+            m_invoiceFailure = ReadFailure::unreadable();
+            qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching invoices:" << "the answer holds no invoices";
         }
     } else {
-        m_invoiceFailure = failureText(reply);
-        qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching invoices:" << m_invoiceFailure;
+        m_invoiceFailure = ReadFailure::text(reply);
+        qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching invoices:" << failureText(reply);
     }
     Q_EMIT changed();
     co_return readable;
@@ -338,8 +339,8 @@ QCoro::Task<bool> ProcurementState::fetchSupplierBalances()
         co_return false;
     --m_balanceFetchesRunning;
     if (!reply.ok()) {
-        m_balanceFailure = failureText(reply);
-        qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching supplier balances:" << m_balanceFailure;
+        m_balanceFailure = ReadFailure::text(reply);
+        qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching supplier balances:" << failureText(reply);
         Q_EMIT changed();
         co_return false;
     }
@@ -357,6 +358,7 @@ QCoro::Task<bool> ProcurementState::fetchSupplierBalances()
                         Json::number(row.value(QLatin1String("balance"))));
     }
     m_supplierBalances = balances;
+    m_balancesLoaded = true;
     Q_EMIT changed();
     co_return true;
 }
@@ -409,8 +411,8 @@ QString ProcurementState::reloadFailureText() const
     }
     if (what.isEmpty())
         return {};
-    return what.join(QStringLiteral(" and ")) + QStringLiteral(" did not load (") + why.join(QStringLiteral("; "))
-        + QStringLiteral(")");
+    return QStringLiteral("Could not refresh ") + what.join(QStringLiteral(" and ")) + QStringLiteral(". ")
+        + why.join(u' ');
 }
 
 void ProcurementState::setSelectedTab(int tab)

@@ -61,14 +61,19 @@ public:
     // Sets the range and fetches its invoices; the answer as fetchInvoices'.
     // Callers need not wait for it.
     QCoro::Task<bool> setDateRange(const QDateTime &from, const QDateTime &to);
-    // What the last invoice and balance loads left undone and why, as in
-    // "the supplier balances did not load (the server answered HTTP 500)";
-    // empty when both loaded.
+    // What the last invoice and balance loads left undone and why, in plain
+    // words: "Could not refresh the supplier balances. The server answered
+    // with an error (HTTP 500). …"; empty when both loaded.
     QString reloadFailureText() const;
     // Why the last invoice fetch failed; empty when it loaded.
     const QString &invoiceFailure() const { return m_invoiceFailure; }
     // Why the last read of the suppliers failed; empty once they were read.
     const QString &supplierFailure() const { return m_supplierFailure; }
+    // Why the last balance fetch failed; empty when it loaded.
+    const QString &balanceFailure() const { return m_balanceFailure; }
+    // Whether the server's balances were read once: until then no supplier
+    // has a balance to show, not even 0.
+    bool balancesLoaded() const { return m_balancesLoaded; }
 
     bool isCacheValid() const;
 
@@ -131,6 +136,7 @@ private:
     quint64 m_balanceGeneration = 0;
     QString m_invoiceFailure; // why the last invoice fetch failed; empty when it loaded
     QString m_balanceFailure;
+    bool m_balancesLoaded = false;
     QString m_supplierFailure;
     QString m_searchQuery;
     std::optional<PurchaseInvoiceRecord> m_selectedInvoice;

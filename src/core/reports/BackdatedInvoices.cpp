@@ -1,7 +1,9 @@
 #include "core/reports/BackdatedInvoices.h"
 #include "core/format/Percent.h"
 
+#include "core/api/ReadFailure.h"
 #include "core/documents/ServerText.h"
+#include "core/platform/Logging.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
 #include "core/format/Whole.h"
@@ -323,20 +325,14 @@ BackdatedGrouping group(const QJsonObject &data, const std::optional<QString> &u
 BackdatedAnswer readAnswer(const ApiReply &reply, const std::optional<QString> &userEmail)
 {
     BackdatedAnswer out;
-    if (reply.answeredWithStatus()) {
-        out.errorMessage = QStringLiteral("Failed to fetch backdated invoices");
-        return out;
-    }
-    if (reply.error == ApiError::NoBaseUrl) {
-        out.errorMessage = QStringLiteral("Error: Exception: ") + reply.errorMessage;
-        return out;
-    }
+    // Every failure is told in plain words under "Could not load backdated
+    // invoices", never as a report without any: what went wrong is logged.
     if (!reply.ok()) {
-        out.errorMessage = QStringLiteral("Error: ") + reply.errorMessage;
+        out.errorMessage = ReadFailure::text(reply);
         return out;
     }
     if (!reply.json.isObject()) {
-        out.errorMessage = QStringLiteral("Error: ") + apiErrorText(ApiError::NotJson);
+        out.errorMessage = ReadFailure::unreadable();
         return out;
     }
     const QJsonValue message = reply.message();
@@ -344,19 +340,23 @@ BackdatedAnswer readAnswer(const ApiReply &reply, const std::optional<QString> &
     const QJsonValue data = m.value(QLatin1String("data"));
     if (!message.isObject() || m.value(QLatin1String("status")).toString() != QLatin1String("success")
         || data.isUndefined() || data.isNull()) {
-        out.errorMessage = QStringLiteral("No backdated invoices found");
+        qCWarning(lcReports).noquote() << LogSym::Error << "The backdated invoices answer holds no report";
+        out.errorMessage = ReadFailure::unreadable();
         return out;
     }
     if (!data.isObject()) {
-        out.errorMessage = QStringLiteral("Error: the report's data is not an object");
+        qCWarning(lcReports).noquote() << LogSym::Error << "The backdated invoices report's data is not an object";
+        out.errorMessage = ReadFailure::unreadable();
         return out;
     }
     QString failure;
     const QStringList order =
         WrittenOrder(reply.body).keysAt({QStringLiteral("message"), QStringLiteral("data")}).value_or(QStringList());
     out.grouping = group(data.toObject(), userEmail, &failure, order);
-    if (!failure.isEmpty())
-        out.errorMessage = QStringLiteral("Error: ") + failure;
+    if (!failure.isEmpty()) {
+        qCWarning(lcReports).noquote() << LogSym::Error << "The backdated invoices report cannot be read:" << failure;
+        out.errorMessage = ReadFailure::unreadable();
+    }
     return out;
 }
 

@@ -52,6 +52,7 @@ QCoro::Task<> BackdatedInvoicesReport::fetchBackdatedInvoices()
         m_errorMessage = answer.errorMessage;
     } else {
         m_grouping = std::move(answer.grouping);
+        m_held = true;
         m_expandedUsers.clear();
         m_expandedCostCenters.clear();
         for (const BackdatedUserGroup &g : std::as_const(m_grouping.invoicesByUser))

@@ -36,7 +36,11 @@ public:
 
     bool isLoading() const { return m_isLoading; }
     bool isRefreshing() const { return m_isRefreshing; }
+    // Why the last load failed, in plain words; empty once one loaded.
     QString errorMessage() const { return m_errorMessage; }
+    // Whether a load succeeded once: after a failed refresh its report stays,
+    // from the last load; before, there is none to show.
+    bool holdsFigures() const { return m_held; }
 
     const BackdatedGrouping &grouping() const { return m_grouping; }
     const QList<QJsonObject> &backdatedInvoices() const { return m_grouping.invoices; }
@@ -63,6 +67,7 @@ private:
     bool m_isLoading = true;
     bool m_isRefreshing = false;
     QString m_errorMessage;
+    bool m_held = false;
     BackdatedGrouping m_grouping;
     QHash<QString, bool> m_expandedUsers;
     QHash<QString, bool> m_expandedCostCenters;

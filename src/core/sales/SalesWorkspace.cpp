@@ -3,6 +3,7 @@
 #include "core/sales/PostFailure.h"
 
 #include "core/api/ApiClient.h"
+#include "core/api/ReadFailure.h"
 #include "core/expenses/ExcessCashJournal.h"
 #include "core/format/DateRanges.h"
 #include "core/documents/ServerText.h"
@@ -281,11 +282,11 @@ QCoro::Task<> SalesWorkspace::fetchPaymentModes()
     Q_EMIT changed();
 }
 
-void SalesWorkspace::failLoad(const QString &error)
+void SalesWorkspace::failLoad(const QString &error, const QString &reason)
 {
     qCWarning(lcInvoices).noquote() << "Error fetching combined data:" << error;
     m_lastLoadSucceeded = false;
-    m_loadError = error;
+    m_loadError = reason;
     m_isLoading = false;
     m_isRefreshing = false;
     Q_EMIT changed();
@@ -325,7 +326,7 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
 
     m_lastLoadSucceeded = false;
     if (report.answeredWithStatus()) {
-        m_loadError = QStringLiteral("Failed to fetch data: %1").arg(report.httpStatus);
+        m_loadError = ReadFailure::text(report);
         m_isLoading = false;
         m_isRefreshing = false;
         Q_EMIT changed();
@@ -333,7 +334,7 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
         co_return;
     }
     if (!report.ok()) {
-        failLoad(failureText(report));
+        failLoad(failureText(report), ReadFailure::text(report));
         co_return;
     }
 
@@ -353,13 +354,18 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
         co_return;
 
     if (reading.kind == ReportReading::Kind::NotJson) {
-        failLoad(apiErrorText(ApiError::NotJson));
+        failLoad(apiErrorText(ApiError::NotJson), ReadFailure::unreadable());
         co_return;
     }
+    // A read that failed leaves the figures held of this range shown (from
+    // the last load); those of another range are not this one's.
     if (reading.kind == ReportReading::Kind::ServerError) {
-        m_filteredInvoices.clear();
-        m_filteredPayments.clear();
-        m_loadError = QStringLiteral("Server Error: ") + PostFailure::plainText(reading.serverText);
+        if (!holdsFigures()) {
+            m_filteredInvoices.clear();
+            m_filteredPayments.clear();
+        }
+        m_loadError = QStringLiteral("The server could not give the records: ") + PostFailure::plainText(reading.serverText)
+            + QStringLiteral(". Try again; if it keeps happening, tell the administrator.");
         m_isLoading = false;
         m_isRefreshing = false;
         Q_EMIT changed();
@@ -368,17 +374,19 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
         co_return;
     }
     if (reading.kind == ReportReading::Kind::NoData) {
-        m_filteredInvoices.clear();
-        m_filteredPayments.clear();
-        m_loadError = QStringLiteral("No data found or invalid response structure");
+        if (!holdsFigures()) {
+            m_filteredInvoices.clear();
+            m_filteredPayments.clear();
+        }
+        m_loadError = ReadFailure::unreadable();
         m_isLoading = false;
         m_isRefreshing = false;
         Q_EMIT changed();
-        m_notifier.error(m_loadError);
+        m_notifier.error(QStringLiteral("No data found or invalid response structure"));
         co_return;
     }
     if (reading.kind == ReportReading::Kind::NotAMap) {
-        failLoad(QStringLiteral("the report data is not a map of users"));
+        failLoad(QStringLiteral("the report data is not a map of users"), ReadFailure::unreadable());
         co_return;
     }
 
@@ -408,6 +416,9 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     calculateRangeTotals();
     m_lastLoadSucceeded = true;
     m_loadError.clear();
+    m_figuresRead = true;
+    m_figuresFrom = m_fromDate;
+    m_figuresTo = m_toDate;
     m_isLoading = false;
     m_isRefreshing = false;
     Q_EMIT changed();
@@ -467,6 +478,7 @@ QCoro::Task<> SalesWorkspace::fetchExcessCash()
     // QJsonObject sorts keys: rows sent as a map keep the server's order.
     ExcessCashJournal::keepAccountsOrder(result->entries, reply.body);
     m_excess = std::move(*result);
+    m_excessFor = {from, to};
     qCInfo(lcInvoices).noquote() << "Excess cash users:" << m_excess.byUser.keys().join(QStringLiteral(", "))
                                  << "| entries:" << m_excess.entries.size();
     Q_EMIT changed();
@@ -505,6 +517,7 @@ QCoro::Task<> SalesWorkspace::fetchBackdatedCount()
                 ++count;
     }
     m_backdatedCount = count;
+    m_backdatedFor = {from, to};
     Q_EMIT changed();
 }
 

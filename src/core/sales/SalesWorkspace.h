@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <qcorotask.h>
 
 class AuthProvider;
@@ -106,6 +107,17 @@ public:
     // Why the last read of the records failed; empty once one was read whole.
     // The lists then do not say what the range holds.
     QString loadError() const { return m_loadError; }
+    // Whether the records and sums held were read whole for the range shown.
+    // After a reload of that range failed they stay, from the last load.
+    bool holdsFigures() const
+    {
+        return m_figuresRead && m_figuresFrom == m_fromDate && m_figuresTo == m_toDate;
+    }
+    // The last read failed and nothing read for the range stands: no record,
+    // count or sum is shown, only the failure.
+    bool readFailed() const { return !m_loadError.isEmpty() && !holdsFigures(); }
+    // The last read failed and the figures shown are those of the last load.
+    bool figuresFromLastLoad() const { return !m_loadError.isEmpty() && holdsFigures(); }
     QString userEmail() const { return m_userEmail; }
     QString userFullName() const { return m_userFullName; }
     QString userCostCenter() const { return m_userCostCenter; }
@@ -134,6 +146,10 @@ public:
     const SalesOrderedMap<double> &excessCashByCostCenter() const { return m_excess.byCostCenter; }
     qint64 excessCashRecordCount() const { return m_excess.recordCount; }
     int backdatedCount() const { return m_backdatedCount; }
+    // Whether the backdated count and the excess cash shown were read for the
+    // range shown: a count that could not be read is not 0.
+    bool backdatedCountRead() const { return m_backdatedFor == std::pair(m_fromDate.date(), m_toDate.date()); }
+    bool excessCashRead() const { return m_excessFor == std::pair(m_fromDate.date(), m_toDate.date()); }
     const QHash<QString, SalesRecordList> &returnsByInvoice() const { return m_returnsByInvoice; }
     int mobileNavIndex() const { return m_mobileNavIndex; }
     const Clock &clock() const { return m_clock; }
@@ -151,7 +167,8 @@ Q_SIGNALS:
 
 private:
     void finishLoad();
-    void failLoad(const QString &error);
+    // `error` for the log and the notice, `reason` in plain words for the screen.
+    void failLoad(const QString &error, const QString &reason);
     void buildScopeLists();
     QSet<QString> &expandedSet(Expandable kind);
     const QSet<QString> &expandedSet(Expandable kind) const;
@@ -172,7 +189,10 @@ private:
     bool m_isLoading = false;
     bool m_isRefreshing = false;
     bool m_lastLoadSucceeded = false;
-    QString m_loadError;
+    QString m_loadError; // in plain words, for the screen
+    bool m_figuresRead = false;
+    QDateTime m_figuresFrom; // the range the figures held were read for
+    QDateTime m_figuresTo;
     int m_totalInvoicesCount = 0; // of the latest load
     // Counts the loads started: only the latest may change the records, even
     // when an older one asked for the same range.
@@ -202,6 +222,8 @@ private:
     SalesTotals m_rangeTotals;
     ExcessCashResult m_excess;
     int m_backdatedCount = 0;
+    std::pair<QDate, QDate> m_backdatedFor; // the range the count was read for
+    std::pair<QDate, QDate> m_excessFor;
     QHash<QString, SalesRecordList> m_returnsByInvoice;
     QSet<QString> m_expandedUsers;
     QSet<QString> m_expandedExpenses;

@@ -1,6 +1,8 @@
 #include "core/documents/ServerText.h"
 #include "core/transfers/MaterialRequestService.h"
 
+#include "core/api/ReadFailure.h"
+
 #include "core/catalogue/ItemFetchService.h"
 #include "core/format/Json.h"
 #include "core/inventory/StockLedgerService.h"
@@ -114,11 +116,13 @@ QCoro::Task<MaterialRequestFetch> MaterialRequestService::fetchMaterialRequests(
     MaterialRequestFetch out;
     if (!reply.ok()) {
         out.errorText = failureText(reply, QStringLiteral("Failed to load material requests"));
+        out.reason = ReadFailure::text(reply);
         co_return out;
     }
     MaterialRequestParse parsed = MaterialRequestParse::of(reply.json, now);
     if (!parsed.ok) {
         out.errorText = parsed.error;
+        out.reason = ReadFailure::unreadable();
         co_return out;
     }
     out.ok = true;

@@ -32,7 +32,8 @@ struct MaterialRequestFetch
 {
     bool ok = false;
     QList<MaterialRequest> requests;
-    QString errorText;
+    QString errorText; // for the log
+    QString reason;    // why, in plain words for the screen
 };
 
 struct MaterialRequestWarehouseFetch

@@ -112,10 +112,10 @@ QCoro::Task<> MaterialTransferListModel::fetchMaterialTransfers(MaterialTransfer
         co_return;
     if (!got.ok) {
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Error loading transfers:" << got.errorText;
-        self->m_readError = got.errorText.isEmpty() ? QStringLiteral("The server's answer could not be read") : got.errorText;
+        self->m_readError = got.reason;
         self->setLoading(false);
         if (notifier)
-            notifier->error(QStringLiteral("Error loading transfers: ") + got.errorText);
+            notifier->error(QStringLiteral("Could not load the transfers. ") + got.reason);
         co_return;
     }
     const qsizetype count = got.transfers.size();

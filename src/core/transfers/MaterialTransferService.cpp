@@ -1,5 +1,7 @@
 #include "core/transfers/MaterialTransferService.h"
 
+#include "core/api/ReadFailure.h"
+
 #include "core/platform/Logging.h"
 
 MaterialTransferService::MaterialTransferService(ApiClient &api, const ApiSession &session, QString baseUrl)
@@ -33,6 +35,7 @@ QCoro::Task<MaterialTransferFetch> MaterialTransferService::fetchMaterialTransfe
             out.errorText = QStringLiteral("Exception: HTTP ") + QString::number(reply.httpStatus);
         else
             out.errorText = reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
+        out.reason = ReadFailure::text(reply);
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Material transfers failed:" << reply.httpStatus
                                                 << reply.text.simplified().left(600);
         co_return out;
@@ -40,6 +43,7 @@ QCoro::Task<MaterialTransferFetch> MaterialTransferService::fetchMaterialTransfe
     MaterialTransferParse parsed = MaterialTransferParse::of(reply.json, now);
     if (!parsed.ok) {
         out.errorText = parsed.errorText;
+        out.reason = ReadFailure::unreadable();
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Material transfers refused, status"
                                                 << parsed.status;
         co_return out;

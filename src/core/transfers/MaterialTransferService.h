@@ -16,7 +16,8 @@ struct MaterialTransferFetch
 {
     bool ok = false;
     QList<MaterialTransfer> transfers;
-    QString errorText;
+    QString errorText; // for the log
+    QString reason;    // why, in plain words for the screen
 };
 
 // The stock transfers of a day range from the server at the address the

@@ -69,12 +69,14 @@ QCoro::Task<> StockItemLoader::fetchItemsFromServer()
     if (!self)
         co_return;
     if (current.success) {
+        self->m_readError.clear();
         qCDebug(lcMaterialRequests).noquote() << LogSym::Info << (current.fromMemory ? "Items in the catalogue's memory:" : "Items fetched:")
                                               << current.items.size();
         co_await self->processItemsData(std::move(current.items), current.fromMemory ? kLoadingPrefix : kFetchPrefix);
         co_return;
     }
     qCWarning(lcMaterialRequests).noquote() << "Error fetching items:" << current.message;
+    self->m_readError = QStringLiteral("The items could not be read from the server. Check the connection, then try again.");
     if (self->m_notifier)
         self->m_notifier->error(QStringLiteral("Failed to fetch items: ") + current.message, 4000);
     QList<ItemRecord> memory = service.cachedItems();
@@ -85,6 +87,14 @@ QCoro::Task<> StockItemLoader::fetchItemsFromServer()
         co_return;
     }
     self->setLoading(false);
+}
+
+QCoro::Task<> StockItemLoader::reloadItems()
+{
+    if (m_isLoading)
+        co_return;
+    setLoading(true);
+    co_await fetchItemsFromServer();
 }
 
 QCoro::Task<> StockItemLoader::processItemsData(QList<ItemRecord> catalogue, QString errorPrefix)
@@ -104,6 +114,8 @@ QCoro::Task<> StockItemLoader::processItemsData(QList<ItemRecord> catalogue, QSt
         self->m_stockItems.clear();
         self->m_lowerCodes.clear();
         self->m_lowerNames.clear();
+        self->m_readError = QStringLiteral("The items could not be read. Try again; if it keeps happening, tell the "
+                                          "administrator.");
         self->setLoading(false);
         if (self->m_notifier)
             self->m_notifier->error(errorPrefix + done.error, 4000);

@@ -41,6 +41,12 @@ public:
     const QStringList &lowerNames() const { return m_lowerNames; }
     QString userCostCenter() const { return m_userCostCenter; }
     bool isLoading() const { return m_isLoading; }
+    // Why the last download could not bring the items, in plain words;
+    // empty once they were read. With stockItems() empty nothing could be
+    // read; otherwise they are the catalogue in memory, from the last load.
+    QString readError() const { return m_readError; }
+    // "Try Again": downloads the items anew.
+    QCoro::Task<> reloadItems();
     const StockSelectItem &find(const QString &itemCode) const { return StockSelectItems::find(m_stockItems, itemCode); }
 
     // Replaces the list (tests and the processing itself).
@@ -62,4 +68,5 @@ private:
     QStringList m_lowerNames;
     QString m_userCostCenter;
     bool m_isLoading = false;
+    QString m_readError;
 };

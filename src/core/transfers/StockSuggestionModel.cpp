@@ -30,8 +30,11 @@ QVariant StockSuggestionModel::data(const QModelIndex &index, int role) const
     if (m_matches.isEmpty()) {
         if (role == PlaceholderRole)
             return true;
+        // No items because none could be read is not a search without
+        // matches: the form beside says why and offers to read them again.
         if (role == Qt::DisplayRole)
-            return QStringLiteral("No items found");
+            return m_items.stockItems().isEmpty() && !m_items.readError().isEmpty() ? QStringLiteral("Could not load items")
+                                                                                      : QStringLiteral("No items found");
         return {};
     }
     const int at = m_matches.value(index.row(), -1);

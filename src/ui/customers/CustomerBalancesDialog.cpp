@@ -18,6 +18,7 @@
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/print/RollPrinters.h"
 #include "core/session/AuthProvider.h"
+#include "ui/widgets/LastLoadNote.h"
 #include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/LayerArea.h"
 #include "ui/widgets/BarrierDialog.h"
@@ -257,6 +258,9 @@ void CustomerBalancesDialog::buildListBody()
     m_listStack->addWidget(m_customerList);
     m_listStack->addWidget(m_listFailed);
     col->addWidget(m_listStack, 1);
+    m_listNote = new LastLoadNote(QStringLiteral("the customers"), page);
+    connect(m_listNote, &LastLoadNote::retryRequested, this, [this] { refreshCustomerList(); });
+    col->addWidget(m_listNote);
     m_body->addWidget(page);
 }
 
@@ -390,8 +394,8 @@ QCoro::Task<> CustomerBalancesDialog::refreshCustomerList()
         m_hasLoadedData = true;
         notifier->success(QStringLiteral("Customer list refreshed"), 2000);
     } else {
-        const QString error = service.lastRefreshError().value_or(QStringLiteral("Unknown error"));
-        notifier->error(QStringLiteral("Error refreshing customers: ") + error, 3000);
+        const QString error = service.lastRefreshError().value_or(QString());
+        notifier->error(QStringLiteral("Could not refresh the customers. ") + error, 3000);
     }
     m_isRefreshing = false;
     redraw();
@@ -408,6 +412,9 @@ QString CustomerBalancesDialog::headerChip() const
         const QString party = m_selectedCustomer ? m_selectedCustomer->partyName : QString();
         return party.isEmpty() ? QStringLiteral("Customer") : party;
     }
+    // Customers that could not be read have no number to give.
+    if (m_allCustomers.isEmpty() && m_dataService.lastReadFailed())
+        return QStringLiteral("Customers");
     QString chip = Counted::of(m_filteredCustomers.size(), QStringLiteral("Customer"), QStringLiteral("Customers"));
     if (m_lastFetchTime)
         chip += QStringLiteral("  • ") + kUs.toString(m_lastFetchTime->time(), QStringLiteral("HH:mm"));
@@ -472,6 +479,10 @@ void CustomerBalancesDialog::redraw()
     const bool failed = !m_isRefreshing && !m_dataService.isLoading() && m_allCustomers.isEmpty()
         && m_dataService.lastReadFailed();
     m_listFailed->setReason(failed ? m_dataService.lastRefreshError().value_or(QString()) : QString());
+    // Balances held after a refresh that could not read the list: from the last load.
+    const bool kept = !m_isRefreshing && !m_dataService.isLoading() && !m_allCustomers.isEmpty()
+        && m_dataService.lastReadFailed();
+    m_listNote->setReason(kept ? m_dataService.lastRefreshError().value_or(QString()) : QString());
     m_listStack->setCurrentIndex(m_isRefreshing ? 0 : failed ? 3 : m_filteredCustomers.isEmpty() ? 1 : 2);
 }
 
@@ -502,7 +513,8 @@ QCoro::Task<bool> CustomerBalancesDialog::fetchCustomerStatement(QString custome
     const quint64 load = ++m_statementLoad;
     m_isLoadingStatement = true;
     m_statementView->clearSearch();
-    clearStatementLists();
+    // The lists read before stay until a reload replaces them: a reload
+    // that fails leaves them shown, from the last load.
     redraw();
 
     CustomerAccountsService accounts = m_accounts;
@@ -521,8 +533,10 @@ QCoro::Task<bool> CustomerBalancesDialog::fetchCustomerStatement(QString custome
         m_visibleInvoices = m_invoices;
         m_visiblePayments = m_payments;
     } else {
-        m_statementReadError = *result.error;
-        notifier->error(QStringLiteral("Error loading statement: ") + *result.error, 3000);
+        m_statementReadError = result.reason;
+        notifier->error(QStringLiteral("Could not load the statement. ") + result.reason, 3000);
+        if (!m_statementMessage)
+            clearStatementLists();
     }
     m_isLoadingStatement = false;
     redraw();
@@ -568,9 +582,8 @@ QCoro::Task<> CustomerBalancesDialog::refreshStatement()
     if (!m_selectedCustomer)
         co_return;
     QPointer<CustomerBalancesDialog> self(this);
-    clearStatementLists();
-    m_statementMessage.reset();
-    redraw();
+    // The statement held stays until the reload replaces it: a reload that
+    // fails leaves it shown, from the last load.
     const QString party = m_selectedCustomer->partyName;
     Notifier *notifier = &m_ctx.notifier;
     const bool loaded = co_await fetchCustomerStatement(party);

@@ -17,6 +17,7 @@ class CustomerDataService;
 class CustomerStatementView;
 class DocumentPrinter;
 class QLabel;
+class LastLoadNote;
 class ReadFailedView;
 class QLineEdit;
 class QListView;
@@ -129,6 +130,7 @@ private:
     QLineEdit *m_customerSearch = nullptr;
     QStackedWidget *m_listStack = nullptr; // 0 refreshing, 1 empty, 2 rows, 3 failed read
     ReadFailedView *m_listFailed = nullptr;
+    LastLoadNote *m_listNote = nullptr;
     QListView *m_customerList = nullptr;
     CustomerBalanceListModel *m_customerModel = nullptr;
     CustomerStatementView *m_statementView = nullptr;

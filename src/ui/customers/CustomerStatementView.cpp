@@ -9,6 +9,7 @@
 #include "ui/customers/AccountsDelegates.h"
 #include "core/format/Cents.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/widgets/LastLoadNote.h"
 #include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/MoreBelowHint.h"
 #include "ui/widgets/WholeListView.h"
@@ -95,6 +96,9 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     m_body->setWidget(bodyWidget);
     MoreBelowHint::attach(m_body);
     col->addWidget(m_body, 1);
+    m_lastLoad = new LastLoadNote(QStringLiteral("the statement"), page);
+    connect(m_lastLoad, &LastLoadNote::retryRequested, this, &CustomerStatementView::retryRequested);
+    col->addWidget(m_lastLoad);
     page = bodyWidget;
     col = new QVBoxLayout(bodyWidget);
     col->setContentsMargins(0, 0, 0, 0);
@@ -300,7 +304,13 @@ void CustomerStatementView::refresh()
     const qsizetype filtered = m_tab == 1 ? m_data.visiblePayments.size() : m_data.visibleInvoices.size();
     m_resultsLabel->setText(Counted::of(filtered, QStringLiteral("result"), QStringLiteral("results")) + QStringLiteral(" found"));
 
-    m_summary->setVisible(m_data.message.has_value());
+    // A statement that could not be read has no figures and no counts; one
+    // read before that a reload could not refresh stays, said to be from the
+    // last load.
+    const bool held = m_data.message.has_value();
+    const bool failed = !m_data.loading && !m_data.readError.isEmpty();
+    m_lastLoad->setReason(failed && held ? m_data.readError : QString());
+    m_summary->setVisible(held);
     if (m_data.message) {
         using CustomerStatement::figure;
         const QJsonObject &m = *m_data.message;
@@ -310,8 +320,9 @@ void CustomerStatementView::refresh()
         setSummaryValue(m_outCaption, m_outValue, CustomerStatement::outstanding(m), QColor(), true);
     }
 
-    m_invoicesTab->setText(QStringLiteral("Invoices (%1)").arg(m_data.visibleInvoices.size()));
-    m_paymentsTab->setText(QStringLiteral("Payments (%1)").arg(m_data.visiblePayments.size()));
+    const bool counted = held && !m_data.loading;
+    m_invoicesTab->setText(counted ? QStringLiteral("Invoices (%1)").arg(m_data.visibleInvoices.size()) : QStringLiteral("Invoices"));
+    m_paymentsTab->setText(counted ? QStringLiteral("Payments (%1)").arg(m_data.visiblePayments.size()) : QStringLiteral("Payments"));
     const QString active = QStringLiteral("QPushButton { background: %1; color: white; font-family: Inter; font-size: 13px;"
                                           " font-weight: 600; border: none; border-radius: 8px; }")
                                .arg(kNavy.name());
@@ -331,7 +342,7 @@ void CustomerStatementView::refresh()
         return;
     }
     m_failed->setReason(m_data.readError);
-    if (!m_data.readError.isEmpty()) {
+    if (failed && !held) {
         m_content->setCurrentWidget(m_failed);
         return;
     }

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class LastLoadNote;
 class ReadFailedView;
 class QLineEdit;
 class QListView;
@@ -32,7 +33,9 @@ public:
         QDateTime end;
         std::optional<QJsonObject> message;
         bool loading = false;
-        QString readError; // the last load failed: why; the lists are then not the statement's
+        // The last load failed: why. With a message held, the figures and
+        // lists are the last load's; without, there are none.
+        QString readError;
         QList<QJsonObject> visibleInvoices;
         QList<QJsonObject> visiblePayments;
     };
@@ -69,6 +72,7 @@ private:
 
     QStackedWidget *m_pages = nullptr; // 0 no customer, 1 statement
     QScrollArea *m_body = nullptr;     // all below the customer and period
+    LastLoadNote *m_lastLoad = nullptr;
     QLabel *m_partyLabel = nullptr;
     QLabel *m_periodLabel = nullptr;
     QLabel *m_rangeLabel = nullptr;

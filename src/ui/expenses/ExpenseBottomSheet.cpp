@@ -2,6 +2,7 @@
 #include "ui/expenses/ExpenseBottomSheet.h"
 #include "ui/style/Icons.h"
 
+#include "core/platform/Logging.h"
 #include "core/AppContext.h"
 #include "ui/expenses/ExpenseAddTab.h"
 #include "ui/expenses/ExpenseDetails.h"
@@ -407,6 +408,9 @@ QCoro::Task<> ExpenseBottomSheet::fetchPostedExpenses()
     case Kind::Loaded:
         m_postedExpenses = result.expenses;
         m_postedReadFailed = false;
+        m_heldFrom = m_fromDateController;
+        m_heldTo = m_toDateController;
+        m_viewTab->setKeptReason({});
         if (!m_postedExpenses.isEmpty() && !m_selectedExpense)
             m_selectedExpense = m_postedExpenses.first();
         m_viewTab->setReadError({});
@@ -416,18 +420,32 @@ QCoro::Task<> ExpenseBottomSheet::fetchPostedExpenses()
     case Kind::Unchanged:
         break;
     case Kind::HttpError:
-        m_postedReadFailed = true;
-        m_viewTab->setReadError(QStringLiteral("Failed to fetch expenses: ") + QString::number(result.httpStatus));
-        m_app.notifier.show(QStringLiteral("Failed to fetch expenses: ") + QString::number(result.httpStatus), o);
-        break;
     case Kind::Failed:
+        if (result.kind == Kind::Failed)
+            qCWarning(lcExpenses).noquote() << LogSym::Error << "Error fetching expenses:" << result.error;
         m_postedReadFailed = true;
-        m_viewTab->setReadError(result.error);
-        m_app.notifier.show(QStringLiteral("Error fetching expenses: ") + result.error, o);
+        failPostedRead(result.reason);
+        m_app.notifier.show(QStringLiteral("Could not load the expenses. ") + result.reason, o);
         break;
     }
     m_isLoadingPosted = false;
     refreshBody();
+}
+
+void ExpenseBottomSheet::failPostedRead(const QString &reason)
+{
+    // The expenses read for this range stay, from the last load; those of
+    // another range are not this range's, and none stand in their place.
+    if (m_heldFrom == m_fromDateController && m_heldTo == m_toDateController && !m_heldFrom.isEmpty()) {
+        m_viewTab->setKeptReason(reason);
+        return;
+    }
+    m_postedExpenses.clear();
+    m_selectedExpense.reset();
+    m_viewTab->setKeptReason({});
+    m_viewTab->setExpenses(m_postedExpenses);
+    m_viewTab->setSelectedExpense(m_selectedExpense);
+    m_viewTab->setReadError(reason);
 }
 
 QCoro::Task<> ExpenseBottomSheet::selectDateRange()

@@ -79,6 +79,9 @@ private:
     QCoro::Task<> submitAllExpenses();
     void resetForm();
     QCoro::Task<> fetchPostedExpenses();
+    // A read of the expenses failed: those read for this range stay, marked;
+    // with none, the failure stands in their place.
+    void failPostedRead(const QString &reason);
     QCoro::Task<> selectDateRange();
     void showDetailView(const PostedExpense &expense);
     void hideDetailView();
@@ -93,6 +96,8 @@ private:
 
     QString m_fromDateController;
     QString m_toDateController;
+    QString m_heldFrom; // the range the expenses held were read for
+    QString m_heldTo;
     bool m_isSubmitting = false;
     bool m_isLoadingClaimTypes = false;
     bool m_isLoadingPosted = false;

@@ -4,6 +4,7 @@
 #include "ui/expenses/ExpenseDetails.h"
 #include "ui/expenses/ExpenseKit.h"
 #include "core/expenses/PostedExpenseListModel.h"
+#include "ui/widgets/LastLoadNote.h"
 #include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
@@ -207,6 +208,9 @@ ExpenseViewTab::ExpenseViewTab(QWidget *parent)
     connect(m_failed, &ReadFailedView::retryRequested, this, &ExpenseViewTab::reloadRequested);
     m_listArea->addWidget(m_failed);
     leftCol->addWidget(m_listArea, 1);
+    m_lastLoad = new LastLoadNote(QStringLiteral("the expenses"), left);
+    connect(m_lastLoad, &LastLoadNote::retryRequested, this, &ExpenseViewTab::reloadRequested);
+    leftCol->addWidget(m_lastLoad);
     row->addWidget(left, 2);
 
     m_rightColumn = new QWidget(this);
@@ -288,6 +292,11 @@ void ExpenseViewTab::setReadError(const QString &error)
     m_readError = error;
     m_failed->setReason(error);
     refresh();
+}
+
+void ExpenseViewTab::setKeptReason(const QString &reason)
+{
+    m_lastLoad->setReason(reason);
 }
 
 void ExpenseViewTab::setExpenses(const QList<PostedExpense> &expenses)

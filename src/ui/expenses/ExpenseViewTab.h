@@ -10,6 +10,7 @@
 class ExpenseDetailsView;
 class PostedExpenseListModel;
 class QLabel;
+class LastLoadNote;
 class ReadFailedView;
 class QListView;
 class QStackedWidget;
@@ -33,6 +34,8 @@ public:
     // Why the range's read failed; empty once a read came whole. While set,
     // the list shows the failure and its "Try Again" (a reload), never "No expenses found".
     void setReadError(const QString &error);
+    // The expenses shown are the last load's: why the reload failed (empty: they are not).
+    void setKeptReason(const QString &reason);
     ReadFailedView *readFailedView() const { return m_failed; }
     void setExpenses(const QList<PostedExpense> &expenses);
     void setSelectedExpense(const std::optional<PostedExpense> &expense);
@@ -61,6 +64,7 @@ private:
     bool m_loading = false;
     QString m_readError;
     ReadFailedView *m_failed = nullptr;
+    LastLoadNote *m_lastLoad = nullptr;
     std::optional<PostedExpense> m_selected;
     PostedExpenseListModel *m_model;
     QLabel *m_from = nullptr;

@@ -15,6 +15,7 @@
 #include "core/transfers/MaterialRequestEvents.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
+#include "ui/widgets/LastLoadNote.h"
 #include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DialogHeader.h"
@@ -131,6 +132,15 @@ InventoryPage::InventoryPage(QString baseUrl, AppContext &app, InventoryOpeners 
     row->addWidget(m_detail, 6);
     m_body->addWidget(split);
     col->addWidget(m_body, 1);
+    m_lastLoad = new LastLoadNote(QStringLiteral("the items"), this);
+    connect(m_lastLoad, &LastLoadNote::retryRequested, this, [this] {
+        if (!m_state->isRefreshing() && !m_state->isLoading())
+            m_state->refreshItems();
+    });
+    auto *noteRow = new QHBoxLayout;
+    noteRow->setContentsMargins(16, 6, 16, 8);
+    noteRow->addWidget(m_lastLoad);
+    col->addLayout(noteRow);
 
     connect(m_detail, &InventoryDetailPanel::viewLedger, this, &InventoryPage::navigateToStockLedger);
     connect(m_state, &InventoryState::changed, this, &InventoryPage::redraw);
@@ -359,15 +369,21 @@ void InventoryPage::redraw()
     m_body->setCurrentIndex(s.isLoading() ? 0 : 1);
     updateHeader();
 
-    m_totalItems->setText(QString::number(s.totalItems()));
-    m_sellingValue->setText(InventoryCards::moneyCents(s.totalSellingValueCents()));
-    m_categories->setText(QString::number(s.getUniqueCategoriesCount()));
+    // A catalogue that could not be read has no totals or counts: dashes,
+    // never a shop of 0 items worth UGX 0. Figures held after a refresh that
+    // failed stay, from the last load.
+    const bool unread = !s.loadError().isEmpty();
+    const auto count = [unread](int n) { return unread ? QStringLiteral("\u2014") : QString::number(n); };
+    m_totalItems->setText(count(s.totalItems()));
+    m_sellingValue->setText(unread ? QStringLiteral("\u2014") : InventoryCards::moneyCents(s.totalSellingValueCents()));
+    m_categories->setText(count(s.getUniqueCategoriesCount()));
     const QList<QPair<QString, double>> byUnit = s.quantityByUnit();
-    m_totalQty->setLines(formatQuantities(byUnit));
+    m_totalQty->setLines(unread ? QStringList{QStringLiteral("\u2014")} : formatQuantities(byUnit));
     m_totalQtyCaption->setText(byUnit.size() > 1 ? QStringLiteral("All Warehouses, by unit") : QStringLiteral("All Warehouses"));
-    m_lowCount->setText(QString::number(s.lowStockCount()));
-    m_outCount->setText(QString::number(s.outOfStockCount()));
-    m_criticalCount->setText(QString::number(s.criticalCount()));
+    m_lowCount->setText(count(s.lowStockCount()));
+    m_outCount->setText(count(s.outOfStockCount()));
+    m_criticalCount->setText(count(s.criticalCount()));
+    m_lastLoad->setReason(!s.isRefreshing() && !s.isLoading() ? s.refreshError() : QString());
 
     const QString filter = s.selectedFilter();
     m_filterRow->setVisible(filter != StockLevels::kAll);
@@ -383,6 +399,7 @@ void InventoryPage::redraw()
         m_filterCount->setText(Counted::of(s.filteredCount(), QStringLiteral("item"), QStringLiteral("items")));
     }
     m_shownChip->setText(QStringLiteral("%1 of %2").arg(s.displayedCount()).arg(s.filteredCount()));
+    m_shownChip->setVisible(!unread);
     const QString updated = InventoryState::updatedText(s.fetchedAt(), s.isStale(), m_app.clock.now());
     if (updated != m_updatedChip->text()) {
         m_updatedChip->setText(updated);

@@ -13,6 +13,7 @@ class InventoryItemDelegate;
 class InventoryListModel;
 class InventoryState;
 class QLabel;
+class LastLoadNote;
 class ReadFailedView;
 class QLineEdit;
 class QListView;
@@ -79,6 +80,7 @@ private:
     QListView *m_list = nullptr;
     QWidget *m_emptyList = nullptr;
     ReadFailedView *m_listFailed = nullptr;
+    LastLoadNote *m_lastLoad = nullptr;
     QPushButton *m_loadMore = nullptr;
     QWidget *m_loadingMore = nullptr;
     InventoryDetailPanel *m_detail = nullptr;

@@ -9,6 +9,7 @@
 #include "core/platform/Notifier.h"
 #include "core/session/AuthProvider.h"
 #include "core/session/PermissionHelper.h"
+#include "ui/widgets/LastLoadNote.h"
 #include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/FlowLayout.h"
@@ -197,6 +198,12 @@ StockLedgerPage::StockLedgerPage(QWidget *context, AppContext &app, QString base
     });
     m_body->addWidget(m_failedPage);
     body()->addWidget(m_body, 1);
+    m_lastLoad = new LastLoadNote(QStringLiteral("the stock ledger"), card());
+    connect(m_lastLoad, &LastLoadNote::retryRequested, this, [this] {
+        if (!m_state->isLoading())
+            m_state->loadStockLedgerData();
+    });
+    body()->addWidget(m_lastLoad);
 
     connect(m_state, &StockLedgerState::changed, this, &StockLedgerPage::refresh);
     connect(m_state, &StockLedgerState::fieldsChanged, this, &StockLedgerPage::refreshFields);
@@ -505,7 +512,13 @@ QWidget *StockLedgerPage::buildLoadingState()
 void StockLedgerPage::refresh()
 {
     const StockLedgerState &s = *m_state;
-    m_count->setText(QStringLiteral("%1 of %2").arg(s.displayedEntries().size()).arg(Counted::of(s.totalCount(), QStringLiteral("entry"), QStringLiteral("entries"))));
+    // A ledger that could not be read has no count; rows kept from the last
+    // load keep theirs, and say where they stand.
+    const bool failed = !s.isLoading() && !s.readError().isEmpty();
+    const bool none = failed && !s.holdsRows();
+    m_count->setText(none ? QString()
+                          : QStringLiteral("%1 of %2").arg(s.displayedEntries().size()).arg(Counted::of(s.totalCount(), QStringLiteral("entry"), QStringLiteral("entries"))));
+    m_lastLoad->setReason(failed && s.holdsRows() ? s.readError() : QString());
     m_filterBar->setVisible(s.showFilters());
     m_filterButton->setChecked(s.showFilters());
     m_dateBox->setText(rangeText(s.fromDate(), s.toDate()));
@@ -515,7 +528,7 @@ void StockLedgerPage::refresh()
     m_failedPage->setReason(s.readError());
     if (s.isLoading())
         m_body->setCurrentWidget(m_loadingPage);
-    else if (!s.readError().isEmpty())
+    else if (none)
         m_body->setCurrentWidget(m_failedPage);
     else if (s.displayedEntries().isEmpty())
         m_body->setCurrentWidget(m_emptyPage);

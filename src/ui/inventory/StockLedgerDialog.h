@@ -10,6 +10,7 @@ struct AppContext;
 class QAction;
 class QComboBox;
 class QLabel;
+class LastLoadNote;
 class ReadFailedView;
 class QLineEdit;
 class QListView;
@@ -116,6 +117,7 @@ private:
     QWidget *m_loadingPage = nullptr;
     QWidget *m_emptyPage = nullptr;
     ReadFailedView *m_failedPage = nullptr;
+    LastLoadNote *m_lastLoad = nullptr;
     QWidget *m_tablePage = nullptr;
     QTableView *m_table = nullptr;
     QPushButton *m_emptyReset = nullptr;

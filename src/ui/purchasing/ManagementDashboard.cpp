@@ -11,6 +11,7 @@
 #include "core/purchasing/ProcurementState.h"
 #include "ui/purchasing/PurchaseInvoiceDetail.h"
 #include "core/session/AuthProvider.h"
+#include "ui/widgets/LastLoadNote.h"
 #include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
@@ -260,6 +261,12 @@ QWidget *ManagementDashboardContent::buildPurchasesContent()
     });
     listStack->addWidget(m_invoicesFailed);
     lv->addWidget(listStack, 1);
+    m_invoicesNote = new LastLoadNote(QStringLiteral("the invoices"), left);
+    connect(m_invoicesNote, &LastLoadNote::retryRequested, this, [this] {
+        if (!m_state->isLoadingInvoices() && !m_state->isLoadingBalances())
+            refreshPressed();
+    });
+    lv->addWidget(m_invoicesNote);
     row->addWidget(left, 5);
 
     auto *divider = new QFrame(page);
@@ -301,9 +308,17 @@ QWidget *ManagementDashboardContent::buildSuppliersScreen()
     m_noSuppliers = emptyState(stack, QStringLiteral("No suppliers found"), QStringLiteral("NoSuppliers"));
     stack->addWidget(m_noSuppliers);
     m_suppliersFailed = new ReadFailedView(QStringLiteral("suppliers"), stack);
-    connect(m_suppliersFailed, &ReadFailedView::retryRequested, this, [this] { m_state->fetchSuppliersAndItems(); });
+    connect(m_suppliersFailed, &ReadFailedView::retryRequested, this, &ManagementDashboardContent::retrySuppliers);
     stack->addWidget(m_suppliersFailed);
+    // Suppliers whose balances could not be read have none to rank them by
+    // or to show, not even 0.
+    m_balancesFailed = new ReadFailedView(QStringLiteral("supplier balances"), stack);
+    connect(m_balancesFailed, &ReadFailedView::retryRequested, this, &ManagementDashboardContent::retrySuppliers);
+    stack->addWidget(m_balancesFailed);
     v->addWidget(stack, 1);
+    m_suppliersNote = new LastLoadNote(QStringLiteral("the supplier balances"), page);
+    connect(m_suppliersNote, &LastLoadNote::retryRequested, this, &ManagementDashboardContent::retrySuppliers);
+    v->addWidget(m_suppliersNote);
     m_supplierBody->addWidget(page);
     return m_supplierBody;
 }
@@ -341,6 +356,8 @@ void ManagementDashboardContent::redraw()
     // Nothing held and the read failed: not a range without invoices.
     const bool invoicesFailed = !m_invoiceModel->rowCount() && !s.invoiceFailure().isEmpty() && !s.isLoadingInvoices();
     m_invoicesFailed->setReason(s.invoiceFailure());
+    // Invoices held (cached, or of an earlier load) after a failed read: from the last load.
+    m_invoicesNote->setReason(m_invoiceModel->rowCount() && !s.isLoadingInvoices() ? s.invoiceFailure() : QString());
     static_cast<QStackedWidget *>(m_noInvoices->parentWidget())
         ->setCurrentWidget(m_invoiceModel->rowCount() ? static_cast<QWidget *>(m_invoiceList)
                            : invoicesFailed           ? static_cast<QWidget *>(m_invoicesFailed)
@@ -351,17 +368,40 @@ void ManagementDashboardContent::redraw()
         m_detailShown = true;
     }
 
-    m_supplierBody->setCurrentIndex(s.isLoading() && s.suppliers().isEmpty() ? 0 : 1);
-    m_supplierModel->setSuppliers(s.suppliers(), s.supplierBalances(), s.searchQuery());
+    // No supplier is shown before the server's balances are: a supplier
+    // without one would read as owing nothing.
+    const bool balancesPending = !s.balancesLoaded() && s.balanceFailure().isEmpty();
+    m_supplierBody->setCurrentIndex((s.isLoading() && s.suppliers().isEmpty()) || (balancesPending && !s.suppliers().isEmpty())
+                                        ? 0
+                                        : 1);
+    m_supplierModel->setSuppliers(s.balancesLoaded() ? s.suppliers() : QList<Supplier>(), s.supplierBalances(),
+                                  s.searchQuery());
     const int matches = m_supplierModel->rowCount();
     m_results->setVisible(!s.searchQuery().isEmpty() && matches > 0);
     m_results->setText(Counted::of(matches, QStringLiteral("result"), QStringLiteral("results")) + QStringLiteral(" found"));
     const bool suppliersFailed = s.suppliers().isEmpty() && !s.supplierFailure().isEmpty();
+    const bool balancesFailed = !suppliersFailed && !s.balancesLoaded() && !s.balanceFailure().isEmpty();
     m_suppliersFailed->setReason(s.supplierFailure());
+    m_balancesFailed->setReason(s.balanceFailure());
     static_cast<QStackedWidget *>(m_noSuppliers->parentWidget())
-        ->setCurrentWidget(matches           ? static_cast<QWidget *>(m_supplierList)
-                           : suppliersFailed ? static_cast<QWidget *>(m_suppliersFailed)
-                                             : m_noSuppliers);
+        ->setCurrentWidget(suppliersFailed  ? static_cast<QWidget *>(m_suppliersFailed)
+                           : balancesFailed ? static_cast<QWidget *>(m_balancesFailed)
+                           : matches        ? static_cast<QWidget *>(m_supplierList)
+                                            : m_noSuppliers);
+    // Balances or suppliers kept from the last load: said where they stand.
+    const bool listed = !suppliersFailed && !balancesFailed;
+    const bool balancesStale = listed && !s.balanceFailure().isEmpty() && !s.isLoadingBalances();
+    const bool suppliersStale = listed && !s.supplierFailure().isEmpty();
+    m_suppliersNote->setWhat(balancesStale ? QStringLiteral("the supplier balances") : QStringLiteral("the suppliers"));
+    m_suppliersNote->setReason(balancesStale ? s.balanceFailure() : suppliersStale ? s.supplierFailure() : QString());
+}
+
+void ManagementDashboardContent::retrySuppliers()
+{
+    if (!m_state->supplierFailure().isEmpty())
+        m_state->fetchSuppliersAndItems();
+    if (!m_state->isLoadingBalances() && (!m_state->balanceFailure().isEmpty() || !m_state->balancesLoaded()))
+        m_state->fetchSupplierBalances();
 }
 
 void ManagementDashboardContent::openRangePicker()
@@ -428,17 +468,16 @@ QCoro::Task<> ManagementDashboardContent::applyRange(QDateTime start, QDateTime 
 QString ManagementDashboardContent::reloadFailedText(const ProcurementState &state)
 {
     const QString why = state.reloadFailureText();
-    return QStringLiteral("The dashboard could not be refreshed: ")
-        + (why.isEmpty() ? QStringLiteral("the invoices or the supplier balances did not load") : why)
-        + QStringLiteral(". The figures shown are from the last load.");
+    return (why.isEmpty() ? QStringLiteral("Could not refresh the invoices or the supplier balances.") : why)
+        + QStringLiteral(" The figures shown are from the last load.");
 }
 
 QString ManagementDashboardContent::rangeFailedText(const ProcurementState &state)
 {
     const QString &why = state.invoiceFailure();
-    return QStringLiteral("The invoices of ") + PurchaseInvoice::rangeLabel(state.fromDate(), state.toDate())
-        + QStringLiteral(" could not be loaded") + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')')
-        + QStringLiteral(". The list still shows the invoices loaded before.");
+    return QStringLiteral("Could not load the invoices of ") + PurchaseInvoice::rangeLabel(state.fromDate(), state.toDate())
+        + QStringLiteral(". ") + (why.isEmpty() ? QString() : why + u' ')
+        + QStringLiteral("The list still shows the invoices loaded before.");
 }
 
 ManagementDashboard::ManagementDashboard(QString baseUrl, QWidget *context, AppContext &app, std::function<void()> onUpdated)

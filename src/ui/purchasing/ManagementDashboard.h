@@ -14,6 +14,7 @@ class ProcurementState;
 class PurchaseInvoiceDetail;
 class PurchaseInvoiceListModel;
 class QLabel;
+class LastLoadNote;
 class ReadFailedView;
 class QLineEdit;
 class QListView;
@@ -69,6 +70,8 @@ private:
     void afterReload(bool reloaded);
     // The header's refresh: invoices and balances, and a failure told.
     QCoro::Task<> refreshPressed();
+    // The Suppliers tab's Try Again: the suppliers and the balances that failed.
+    void retrySuppliers();
     QCoro::Task<> applyRange(QDateTime start, QDateTime end);
 
     QString m_baseUrl;
@@ -90,12 +93,15 @@ private:
     QListView *m_invoiceList = nullptr;
     QWidget *m_noInvoices = nullptr;
     ReadFailedView *m_invoicesFailed = nullptr;
+    LastLoadNote *m_invoicesNote = nullptr;
     PurchaseInvoiceDetail *m_detail = nullptr;
     QStackedWidget *m_supplierBody = nullptr;
     QLabel *m_results = nullptr;
     QListView *m_supplierList = nullptr;
     QWidget *m_noSuppliers = nullptr;
     ReadFailedView *m_suppliersFailed = nullptr;
+    ReadFailedView *m_balancesFailed = nullptr;
+    LastLoadNote *m_suppliersNote = nullptr;
     std::optional<QJsonObject> m_shownInvoice;
     bool m_detailShown = false;
 };

@@ -2,6 +2,7 @@
 #include "core/format/Counted.h"
 
 #include "core/AppContext.h"
+#include "core/api/ReadFailure.h"
 #include "core/format/Cents.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
@@ -12,6 +13,7 @@
 #include "core/purchasing/PurchaseEvents.h"
 #include "core/purchasing/SupplierStatementModels.h"
 #include "core/session/AuthProvider.h"
+#include "ui/widgets/LastLoadNote.h"
 #include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/LayerArea.h"
 #include "ui/widgets/BusySpinner.h"
@@ -153,6 +155,15 @@ SupplierStatementDialog::SupplierStatementDialog(QWidget *context, AppContext &c
     });
     m_bodyStack->addWidget(m_failed);
     body()->addWidget(m_bodyStack, 1);
+    m_lastLoad = new LastLoadNote(QStringLiteral("the statement"));
+    connect(m_lastLoad, &LastLoadNote::retryRequested, this, [this] {
+        if (m_loadsRunning == 0)
+            fetchStatement();
+    });
+    auto *noteRow = new QHBoxLayout;
+    noteRow->setContentsMargins(18, 6, 18, 6);
+    noteRow->addWidget(m_lastLoad);
+    body()->addLayout(noteRow);
     body()->addWidget(buildFooter());
 
     animateOpening(0.5, 300, QEasingCurve::InOutCubic, [this](double scale) { setCardWidth(int(850 * scale)); });
@@ -198,6 +209,10 @@ QWidget *SupplierStatementDialog::buildHeader()
     m_ledgerButton = new QPushButton(QStringLiteral("View General Ledger"));
     m_ledgerButton->setObjectName(QStringLiteral("ViewLedgerButton"));
     connect(m_ledgerButton, &QPushButton::clicked, this, [this] { downloadStatement(); });
+    // Shown only over a statement held; its place kept, so that the refresh stays put.
+    QSizePolicy keepLedger = m_ledgerButton->sizePolicy();
+    keepLedger.setRetainSizeWhenHidden(true);
+    m_ledgerButton->setSizePolicy(keepLedger);
     row->addWidget(m_ledgerButton);
     m_refresh = new QPushButton;
     m_refresh->setObjectName(QStringLiteral("StatementRefreshButton"));
@@ -367,6 +382,10 @@ QWidget *SupplierStatementDialog::buildFooter()
     m_payButton->setObjectName(QStringLiteral("PaySupplierButton"));
     m_payButton->setMinimumHeight(44);
     connect(m_payButton, &QPushButton::clicked, this, [this] { showPaySupplierDialog(); });
+    // Hidden while no statement is held, its place kept: Close stays put.
+    QSizePolicy keep = m_payButton->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_payButton->setSizePolicy(keep);
     auto *close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("StatementCloseButton"));
     close->setMinimumHeight(44);
@@ -414,12 +433,23 @@ QCoro::Task<> SupplierStatementDialog::fetchStatement()
     std::optional<SupplierStatement> loaded = SupplierStatement::read(reply, &error);
     if (loaded) {
         m_statement = std::move(loaded);
+        m_loadedStart = m_rangeStart;
+        m_loadedEnd = m_rangeEnd;
         m_readError.clear();
         filterStatementItems();
     } else {
-        m_readError = error;
+        m_readError = reply.ok() ? ReadFailure::unreadable() : ReadFailure::text(reply);
         qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error loading statement:" << error;
-        m_ctx.notifier.error(QStringLiteral("Error loading statement: ") + error, 3000);
+        // A statement of another period is not this one's: nothing stands
+        // in its place but the failure.
+        if (m_statement && (m_loadedStart != m_rangeStart || m_loadedEnd != m_rangeEnd)) {
+            m_statement.reset();
+            filterStatementItems();
+        }
+        m_ctx.notifier.error((m_statement ? QStringLiteral("Could not refresh the statement. ")
+                                          : QStringLiteral("Could not load the statement. "))
+                                 + m_readError,
+                             3000);
     }
     redraw();
 }
@@ -460,6 +490,10 @@ QCoro::Task<> SupplierStatementDialog::applyDateRange(const QDateTime &start, co
 QCoro::Task<> SupplierStatementDialog::showPaySupplierDialog()
 {
     QPointer<SupplierStatementDialog> self(this);
+    // Without the statement nothing is known to be due or paid: no amount
+    // is offered and no advance is asked on the word that all is paid.
+    if (!m_statement)
+        co_return;
     const double due = m_statement ? m_statement->amountDueToSupplier() : 0.0;
     if (due > 0) {
         co_await openPaymentDialog(due);
@@ -556,6 +590,10 @@ void SupplierStatementDialog::redraw()
     else
         m_listStack->setCurrentIndex(filteredPaymentCount() > 0 ? 2 : 3);
 
+    // Figures kept from the last load after a failed reload: said where they stand.
+    m_lastLoad->setReason(!loading && m_statement ? m_readError : QString());
+    m_payButton->setVisible(m_statement.has_value());
+    m_ledgerButton->setVisible(m_statement.has_value());
     if (s.needsPayment()) {
         m_payButton->setText(QStringLiteral("Pay Supplier (UGX ") + Cents::format(s.amountDueToSupplier()) + u')');
         m_payButton->setStyleSheet(ShellStyle::filledButtonStyle(kRed));

@@ -15,6 +15,7 @@
 struct AppContext;
 class FileShareSeam;
 class QLabel;
+class LastLoadNote;
 class ReadFailedView;
 class QLineEdit;
 class QListView;
@@ -88,8 +89,13 @@ private:
     std::function<void()> m_onPaid;
 
     std::optional<SupplierStatement> m_statement;
-    QString m_readError; // why the last load failed; empty once one was read
+    QString m_readError; // why the last load failed, in plain words; empty once one was read
+    // The period the statement held was read for: after a failed load of
+    // another period it is not that period's, and is not shown as such.
+    QDateTime m_loadedStart;
+    QDateTime m_loadedEnd;
     ReadFailedView *m_failed = nullptr;
+    LastLoadNote *m_lastLoad = nullptr;
     StatementSearch m_filtered;
     QDateTime m_rangeStart;
     QDateTime m_rangeEnd;

@@ -3,6 +3,8 @@
 
 #include "core/AppContext.h"
 #include "ui/widgets/Labels.h"
+#include "ui/widgets/LastLoadNote.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "ui/widgets/Cards.h"
 #include "ui/invoices/InvoiceDetailPopup.h"
 #include "ui/invoices/PaymentDetailsPopup.h"
@@ -157,25 +159,11 @@ void CreatedOnReportDialog::buildBody()
     loadingLayout->addStretch();
     m_stack->addWidget(loading);
 
-    auto *error = new QWidget(m_stack);
-    auto *errorLayout = new QVBoxLayout(error);
-    errorLayout->addStretch();
-    m_error = Kit::label(QString(), 15, QFont::DemiBold, kRed, error);
-    m_error->setObjectName(QStringLiteral("BackdatedError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    errorLayout->addWidget(m_error);
-    m_retry = new QPushButton(QStringLiteral("Retry"), error);
-    m_retry->setObjectName(QStringLiteral("BackdatedRetry"));
-    m_retry->setProperty("variant", QStringLiteral("primary"));
-    m_retry->setCursor(Qt::PointingHandCursor);
-    // A filled variant has no padding above and below: as tall and as wide as
-    // the program's other buttons, not a strip as high as its text.
-    m_retry->setMinimumSize(120, 40);
-    connect(m_retry, &QPushButton::clicked, this, [this] { m_report->fetchBackdatedInvoices(); });
-    errorLayout->addWidget(m_retry, 0, Qt::AlignCenter);
-    errorLayout->addStretch();
-    m_stack->addWidget(error);
+    // A report that could not be read: said so, never as a period without
+    // backdated invoices.
+    m_failed = new ReadFailedView(QStringLiteral("backdated invoices"), m_stack);
+    connect(m_failed, &ReadFailedView::retryRequested, this, [this] { m_report->fetchBackdatedInvoices(); });
+    m_stack->addWidget(m_failed);
 
     auto *empty = new QWidget(m_stack);
     auto *emptyLayout = new QVBoxLayout(empty);
@@ -223,6 +211,12 @@ void CreatedOnReportDialog::buildBody()
     m_stack->addWidget(content);
 
     body()->addWidget(m_stack, 1);
+    m_lastLoad = new LastLoadNote(QStringLiteral("the backdated invoices"), card());
+    connect(m_lastLoad, &LastLoadNote::retryRequested, this, [this] { m_report->refresh(); });
+    auto *noteRow = new QHBoxLayout;
+    noteRow->setContentsMargins(18, 6, 18, 0);
+    noteRow->addWidget(m_lastLoad);
+    body()->addLayout(noteRow);
 }
 
 void CreatedOnReportDialog::buildFooter()
@@ -251,7 +245,12 @@ void CreatedOnReportDialog::redraw()
 {
     const BackdatedGrouping &g = m_report->grouping();
     const int costCenters = int(g.costCenterOrder.size());
+    // A report that could not be read has no count; one read before keeps its own.
+    const bool failed = !m_report->isLoading() && !m_report->errorMessage().isEmpty();
+    const bool none = failed && !m_report->holdsFigures();
     m_countBadge->setText(QString::number(m_report->backdatedInvoices().size()));
+    m_countBadge->setVisible(!none);
+    m_lastLoad->setReason(failed && m_report->holdsFigures() ? m_report->errorMessage() : QString());
     m_costCentersLine->setText(costCenters > 1 ? costCentersAffected(costCenters) : QString());
     m_costCentersLine->setVisible(costCenters > 1);
 
@@ -269,8 +268,8 @@ void CreatedOnReportDialog::redraw()
 
     if (m_report->isLoading()) {
         m_stack->setCurrentIndex(int(Body::Loading));
-    } else if (!m_report->errorMessage().isEmpty()) {
-        m_error->setText(m_report->errorMessage());
+    } else if (none) {
+        m_failed->setReason(m_report->errorMessage());
         m_stack->setCurrentIndex(int(Body::Error));
     } else if (!m_report->backdatedInvoices().isEmpty()) {
         m_stack->setCurrentIndex(int(Body::Content));
@@ -284,9 +283,14 @@ CreatedOnReportDialog::Body CreatedOnReportDialog::bodyState() const
     return Body(m_stack->currentIndex());
 }
 
+QPushButton *CreatedOnReportDialog::retryButton() const
+{
+    return m_failed->retryButton();
+}
+
 QString CreatedOnReportDialog::errorText() const
 {
-    return m_error->text();
+    return m_failed->reasonLabel()->text();
 }
 
 QString CreatedOnReportDialog::summaryText() const

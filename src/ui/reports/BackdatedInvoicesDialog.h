@@ -10,6 +10,8 @@
 #include <qcorotask.h>
 
 struct AppContext;
+class LastLoadNote;
+class ReadFailedView;
 class BackdatedInvoicesReport;
 class BackdatedEntriesModel;
 class QLabel;
@@ -43,7 +45,7 @@ public:
     QString subtitleText() const;
     QString costCentersLineText() const; // "" when hidden
     QToolButton *refreshButton() const { return m_refresh; }
-    QPushButton *retryButton() const { return m_retry; }
+    QPushButton *retryButton() const;
     QPushButton *closeButton() const { return m_closeFooter; }
     QListView *listView() const { return m_list; }
     BackdatedEntriesModel *entries() const { return m_entries; }
@@ -76,8 +78,8 @@ private:
     QWidget *m_footerLoading = nullptr;
     QPushButton *m_closeFooter = nullptr;
     QStackedWidget *m_stack = nullptr;
-    QLabel *m_error = nullptr;
-    QPushButton *m_retry = nullptr;
+    ReadFailedView *m_failed = nullptr;
+    LastLoadNote *m_lastLoad = nullptr;
     QLabel *m_summaryCount = nullptr;
     QLabel *m_summaryTotal = nullptr;
     QLabel *m_summaryCostCenters = nullptr;

@@ -5,6 +5,7 @@
 #include "core/documents/PrintInvoice.h"
 #include "ui/expenses/ExcessCashJournalDialog.h"
 #include "ui/expenses/ExcessCashPostDialog.h"
+#include "ui/widgets/LastLoadNote.h"
 #include "ui/widgets/Labels.h"
 #include "core/format/Json.h"
 #include "ui/invoices/InvoiceDetailPopup.h"
@@ -186,6 +187,17 @@ InvoicesBottomSheet::InvoicesBottomSheet(AppContext &app, QWidget *anchor, int s
     m_body->addWidget(m_wide);
     m_body->addWidget(m_compact);
     col->addWidget(m_body, 1);
+    // Under both layouts: the records and sums shown after a reload that
+    // failed are the last load's.
+    m_lastLoad = new LastLoadNote(QStringLiteral("the transactions"), sheetPanel);
+    connect(m_lastLoad, &LastLoadNote::retryRequested, this, [this] {
+        if (!m_ws->isLoading())
+            startRefresh();
+    });
+    auto *noteRow = new QHBoxLayout;
+    noteRow->setContentsMargins(12, 6, 12, 8);
+    noteRow->addWidget(m_lastLoad);
+    col->addLayout(noteRow);
     connectLayout(m_wide);
     connectLayout(m_compact);
 
@@ -303,7 +315,10 @@ bool InvoicesBottomSheet::refuseReportOfFailedRead()
     const QString error = m_ws->loadError();
     if (error.isEmpty() || m_ws->isLoading())
         return false;
-    m_app.notifier.error(QStringLiteral("Could not load transactions: ") + error, 4000);
+    m_app.notifier.error((m_ws->holdsFigures() ? QStringLiteral("Could not refresh the transactions, so the report waits for them. ")
+                                               : QStringLiteral("Could not load the transactions. "))
+                             + error,
+                         4000);
     return true;
 }
 
@@ -367,6 +382,7 @@ void InvoicesBottomSheet::redraw()
         m_wide->redraw();
     else
         m_compact->redraw();
+    m_lastLoad->setReason(!ws.isLoading() && ws.figuresFromLastLoad() ? ws.loadError() : QString());
 
     if (m_awaitingRefresh && !ws.isRefreshing()) {
         m_awaitingRefresh = false;

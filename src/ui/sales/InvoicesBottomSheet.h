@@ -15,6 +15,7 @@
 
 struct AppContext;
 struct InvoiceReturnOutcome;
+class LastLoadNote;
 class QFrame;
 class QLabel;
 class QStackedWidget;
@@ -102,6 +103,7 @@ private:
     QToolButton *m_refresh = nullptr;
     QToolButton *m_viewSwitch = nullptr;
     QStackedWidget *m_body = nullptr;
+    LastLoadNote *m_lastLoad = nullptr;
     WorkspaceWideLayout *m_wide = nullptr;
     WorkspaceCompactLayout *m_compact = nullptr;
 };

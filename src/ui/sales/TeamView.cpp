@@ -118,11 +118,18 @@ void SalesTeamView::redraw()
         m_model->setRows({});
         return;
     }
-    // A failed read is never told as a team without sales.
-    if (!m_ws.isLoading() && !m_ws.loadError().isEmpty()) {
+    // A failed read is never told as a team without sales; figures read
+    // before for the range stay (the sheet says they are from the last load).
+    if (!m_ws.isLoading() && m_ws.readFailed()) {
         m_model->setRows({});
         m_failed->setReason(m_ws.loadError());
         m_stack->setCurrentIndex(FailedPage);
+        return;
+    }
+    // Nothing read for the range yet: no team, no sums, not even "none".
+    if (!m_ws.holdsFigures()) {
+        m_model->setRows({});
+        m_stack->setCurrentIndex(LoadingPage);
         return;
     }
     TeamContent content = TeamRowModel::build(m_ws, m_ws.clock().now());

@@ -352,7 +352,7 @@ void WorkspaceCompactLayout::redraw()
     m_title->setText(teamTitle ? QStringLiteral("Team Performance") : QStringLiteral("Sales"));
     // Records that could not be read have no count and no sums to give: the
     // figures are left blank rather than read as nothing sold.
-    const bool failed = !m_ws.loadError().isEmpty();
+    const bool failed = !m_ws.holdsFigures();
     m_subtitle->setText(failed ? QString()
                                : Counted::of(m_ws.filteredInvoices().size() + m_ws.filteredPayments().size(),
                                              QStringLiteral("transaction"), QStringLiteral("transactions")));
@@ -385,7 +385,7 @@ void WorkspaceCompactLayout::redraw()
     }
 
     m_summaryCard->setVisible(!failed);
-    m_summaryFailed->setVisible(failed);
+    m_summaryFailed->setVisible(m_ws.readFailed() && !m_ws.isLoading());
     m_summaryFailed->setReason(m_ws.loadError());
     const WorkspaceCompactFigures f = WorkspaceCompactFigures::summary(m_ws);
     const double values[] = {f.totalSales, f.totalReturns, f.netSales, f.paidSales,

@@ -339,7 +339,8 @@ void WorkspaceStatusSection::redraw()
         c->setState(m_ws.chipCount(c->status()), selected == c->status());
 
     const bool backdated = selected == QLatin1String(SalesFilters::kBackdated);
-    m_backdated->setText(QStringLiteral("Backdated  ") + QString::number(m_ws.backdatedCount()));
+    m_backdated->setText(m_ws.backdatedCountRead() ? QStringLiteral("Backdated  ") + QString::number(m_ws.backdatedCount())
+                                                   : QStringLiteral("Backdated"));
     m_backdated->setIcon(Icons::icon(Glyph::History, 14, backdated ? QColor(Qt::white) : kDeepOrange));
     AppStyle::setSheet(m_backdated, backdatedStyle(backdated));
 

@@ -359,7 +359,8 @@ void WorkspaceWideLayout::redraw()
     redrawStats();
     m_dateRange->setText(QStringLiteral("   ") + rangeText(m_ws.fromDate(), m_ws.toDate()));
     const qint64 posted = m_ws.excessCashRecordCount();
-    m_excessCount->setText(QString::number(posted < 1 ? 0 : posted) + QStringLiteral(" posted"));
+    m_excessCount->setText(m_ws.excessCashRead() ? QString::number(posted < 1 ? 0 : posted) + QStringLiteral(" posted")
+                                                 : QString());
     m_status->redraw();
     redrawContentHeader();
     if (m_ws.isTeamView()) {
@@ -376,7 +377,7 @@ void WorkspaceWideLayout::redrawHeader()
     m_headerIcon->setPixmap(Icons::pixmap(team ? Glyph::People : Glyph::Chart, 24, Qt::white));
     m_title->setText(team ? QStringLiteral("Team Performance") : QStringLiteral("Sales Dashboard"));
     // A team that could not be read has no number of members to give.
-    const bool failed = !m_ws.loadError().isEmpty();
+    const bool failed = !m_ws.holdsFigures();
     m_subtitle->setText(team ? (failed ? QString() : QString::number(m_ws.userSummaries().size()) + QStringLiteral(" team members"))
                              : QStringLiteral("Manage your invoices & payments"));
     m_toggle->redraw();
@@ -395,7 +396,7 @@ void WorkspaceWideLayout::redrawStats()
         if (QLatin1String(r.label) == QLatin1String("Net Balance") && v < 0)
             color = QColor(Palette::red500);
         // Records that could not be read have no sums: blank, not nothing sold.
-        value->setText(m_ws.loadError().isEmpty() ? money(v) : QStringLiteral("\u2014"));
+        value->setText(m_ws.holdsFigures() ? money(v) : QStringLiteral("\u2014"));
         AppStyle::setSheet(value, valueStyle(color, r.highlight));
     }
 }
@@ -415,6 +416,6 @@ void WorkspaceWideLayout::redrawContentHeader()
         m_contentLine->setText(SalesRecordListModel::headerLine(m_ws.filteredInvoices(), m_ws.filteredPayments()));
     }
     // Records that could not be read have no count to give.
-    if (!m_ws.isLoading() && !m_ws.loadError().isEmpty())
+    if (!m_ws.holdsFigures())
         m_contentLine->clear();
 }

@@ -316,13 +316,13 @@ QString WorkspaceOwnList::emptyTitle() const
 
 void WorkspaceOwnList::redraw()
 {
-    if (m_ws.isLoading()) {
+    if (m_ws.isLoading() || (!m_ws.holdsFigures() && !m_ws.readFailed())) {
         m_stack->setCurrentIndex(0);
         return;
     }
     m_model->setEntries(SalesRecordListModel::ownEntries(m_ws.filteredInvoices(), m_ws.filteredPayments(),
                                                          m_ws.excessCashEntries(), m_clock.now()));
-    if (!m_ws.loadError().isEmpty()) {
+    if (m_ws.readFailed()) {
         m_failed->setReason(m_ws.loadError());
         m_stack->setCurrentWidget(m_failed);
         return;

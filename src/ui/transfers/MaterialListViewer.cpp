@@ -12,6 +12,7 @@
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/LastLoadNote.h"
 #include "ui/widgets/ReadFailedView.h"
 
 #include <QHBoxLayout>
@@ -107,6 +108,15 @@ void MaterialListViewer::build(QAbstractItemModel *model, QAbstractItemDelegate 
     });
     m_body->addWidget(m_failed);
     body()->addWidget(m_body, 1);
+    m_lastLoad = new LastLoadNote(QStringLiteral("the ") + m_look.noun, card());
+    connect(m_lastLoad, &LastLoadNote::retryRequested, this, [this] {
+        if (!m_refreshing)
+            refreshList();
+    });
+    auto *noteRow = new QHBoxLayout;
+    noteRow->setContentsMargins(20, 4, 20, 4);
+    noteRow->addWidget(m_lastLoad);
+    body()->addLayout(noteRow);
     body()->addWidget(buildFooter(footerChips));
 }
 
@@ -255,8 +265,10 @@ QWidget *MaterialListViewer::buildFooter(QWidget *chips)
 void MaterialListViewer::showState(bool loading, const QString &readError, qsizetype total, qsizetype shown,
                                    const QString &range)
 {
-    // After a failed read there is no count to give: no "0 total", no "Total: 0".
-    const bool failed = !loading && !readError.isEmpty();
+    // After a failed read there is no count to give: no "0 total", no
+    // "Total: 0". A list read before stays, from the last load.
+    const bool failed = !loading && !readError.isEmpty() && total == 0;
+    m_lastLoad->setReason(!loading && total > 0 ? readError : QString());
     m_counts->setText(failed ? QString() : QStringLiteral("%1 total • %2 shown").arg(total).arg(shown));
     m_footerChips->setVisible(!failed);
     m_rangeHeader->setText(range);
@@ -265,7 +277,7 @@ void MaterialListViewer::showState(bool loading, const QString &readError, qsize
     m_failed->setReason(readError);
     if (loading)
         m_body->setCurrentWidget(m_loadingView);
-    else if (!readError.isEmpty())
+    else if (failed)
         m_body->setCurrentWidget(m_failed);
     else
         m_body->setCurrentIndex(1);

@@ -18,6 +18,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QStackedWidget;
+class LastLoadNote;
 class ReadFailedView;
 
 // A list of stock documents of a date range (today at first) in cards: a
@@ -110,6 +111,7 @@ private:
     QStackedWidget *m_body = nullptr;
     QWidget *m_loadingView = nullptr;
     ReadFailedView *m_failed = nullptr;
+    LastLoadNote *m_lastLoad = nullptr;
     QLineEdit *m_search = nullptr;
     QLabel *m_found = nullptr;
     QLabel *m_rangeChip = nullptr;

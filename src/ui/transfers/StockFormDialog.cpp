@@ -1,4 +1,7 @@
 #include "ui/transfers/StockFormDialog.h"
+
+#include "ui/widgets/LastLoadNote.h"
+#include "ui/widgets/ReadFailedView.h"
 #include "core/format/Counted.h"
 #include "ui/style/Icons.h"
 
@@ -130,6 +133,16 @@ QWidget *StockFormDialog::buildContent(const Texts &texts)
     connect(m_addItem, &QPushButton::clicked, this, &StockFormDialog::addNewItemRow);
     heading->addWidget(m_addItem);
     m_contentColumn->addLayout(heading);
+    // The items to choose from could not be read: said here, where they are
+    // chosen, with the way to read them again; read earlier, they stay, from
+    // the last load.
+    m_itemsFailed = new ReadFailedView(QStringLiteral("items"), m_content, ReadFailedView::Size::Inline);
+    connect(m_itemsFailed, &ReadFailedView::retryRequested, this, [this] { m_loader->reloadItems(); });
+    m_itemsFailed->hide();
+    m_contentColumn->addWidget(m_itemsFailed);
+    m_itemsKept = new LastLoadNote(QStringLiteral("the items"), m_content);
+    connect(m_itemsKept, &LastLoadNote::retryRequested, this, [this] { m_loader->reloadItems(); });
+    m_contentColumn->addWidget(m_itemsKept);
 
     auto *panel = new QFrame(m_content);
     panel->setObjectName(QStringLiteral("RowsPanel"));
@@ -233,6 +246,10 @@ void StockFormDialog::redraw()
     const qsizetype stockCount = m_loader->stockItems().size();
     m_stockBadge->setText(Counted::of(stockCount, QStringLiteral("item"), QStringLiteral("items")));
     m_stockBadge->setVisible(stockCount > 0);
+    const QString readError = m_loader->isLoading() ? QString() : m_loader->readError();
+    m_itemsFailed->setReason(readError);
+    m_itemsFailed->setVisible(!readError.isEmpty() && stockCount == 0);
+    m_itemsKept->setReason(stockCount > 0 ? readError : QString());
     const int rowCount = m_rows->rowCount();
     m_rowsStack->setCurrentWidget(rowCount > 0 ? static_cast<QWidget *>(m_rowsView) : m_empty);
     m_summary->setVisible(rowCount > 0);

@@ -14,6 +14,8 @@ class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
 class StockItemRowsView;
+class LastLoadNote;
+class ReadFailedView;
 
 // What the request and transfer forms share: a panel 1000 wide and 90 % of
 // the window high with a header, the item rows (each checked against the
@@ -56,6 +58,7 @@ public:
     QWidget *summaryCard() const { return m_summary; }
     QWidget *emptyState() const { return m_empty; }
     QWidget *loadingView() const { return m_loadingView; }
+    ReadFailedView *itemsFailedView() const { return m_itemsFailed; }
     // The footer's lines, top to bottom, as shown.
     QStringList footerLines() const;
 
@@ -92,6 +95,8 @@ private:
     QWidget *m_content = nullptr;
     QVBoxLayout *m_contentColumn = nullptr;
     QLabel *m_stockBadge = nullptr;
+    ReadFailedView *m_itemsFailed = nullptr;
+    LastLoadNote *m_itemsKept = nullptr;
     QPushButton *m_addItem = nullptr;
     QStackedWidget *m_rowsStack = nullptr;
     StockItemRowsView *m_rowsView = nullptr;

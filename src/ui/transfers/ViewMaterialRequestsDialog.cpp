@@ -125,7 +125,7 @@ QStringList ViewMaterialRequestsDialog::footerChipTexts() const
 void ViewMaterialRequestsDialog::redraw()
 {
     // Requests held from an earlier read stay shown after a failed refresh.
-    showState(m_loading, m_model->loadedRequests().isEmpty() ? m_readError : QString(), m_model->loadedRequests().size(), m_model->shownRequests().size(), m_rangeLabel);
+    showState(m_loading, m_readError, m_model->loadedRequests().size(), m_model->shownRequests().size(), m_rangeLabel);
     rebuildFooterChips();
 }
 
@@ -147,9 +147,9 @@ QCoro::Task<> ViewMaterialRequestsDialog::fetchMaterialRequests()
     if (!got.ok) {
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Error fetching material requests:" << got.errorText;
         if (notifier)
-            notifier->error(QStringLiteral("Error loading requests: ") + got.errorText);
+            notifier->error(QStringLiteral("Could not load the requests. ") + got.reason);
         self->m_loading = false;
-        self->m_readError = got.errorText.isEmpty() ? QStringLiteral("The server's answer could not be read") : got.errorText;
+        self->m_readError = got.reason;
         self->redraw();
         co_return;
     }

@@ -84,7 +84,7 @@ void ViewMaterialTransfersDialog::redraw()
     for (const MaterialTransfer &t : shown)
         lines += t.items.size();
     // Transfers held from an earlier read stay shown after a failed refresh.
-    showState(m_model->isLoading(), m_model->transfers().isEmpty() ? m_model->readError() : QString(), m_model->transfers().size(), shown.size(), m_dateRangeText);
+    showState(m_model->isLoading(), m_model->readError(), m_model->transfers().size(), shown.size(), m_dateRangeText);
     m_totalChip->setText(QStringLiteral("Total: %1").arg(shown.size()));
     m_itemsChip->setText(QStringLiteral("Items: %1").arg(lines));
     m_footerRangeChip->setText(m_dateRangeText);
