@@ -45,7 +45,7 @@ set(POS_TEST_PARTS
   tst_StockRequestForms=2
   tst_InventoryDialog=2
   tst_LostAnswerForms=3
-  tst_WritesOutliveScreens=2
+  tst_WritesOutliveScreens=7
   tst_OneProgramPerProfile=2
   tst_ItemCatalogueCache=2
   tst_ExpenseBottomSheet=2

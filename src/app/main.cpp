@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     ProfileGuard profileGuard(paths.root());
     if (!profileGuard.claim())
         return profileGuard.exitCode();
-    PreferenceStore prefs(paths.preferencesFile(), keptSales());
+    PreferenceStore prefs(paths.preferencesFile(), keptValues());
     KeychainCredentialStore credentials;
     Settings settings(&prefs);
     QNetworkAccessManager nam;

@@ -79,7 +79,7 @@ private Q_SLOTS:
     void saveNotAnsweredByTheServerIsNoSuccess();
     void readBackFailureStoresNothing();
     void serverChangingShowHeaderWarnsButStores();
-    void closedDuringSaveStillStoresQuietly();
+    void closedDuringSaveStillStoresAndTellsItsMaker();
 
     // The default-customer search.
     void customerListRequest();
@@ -552,8 +552,8 @@ void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess_data()
     const QString readNow = QStringLiteral(" The change may have been saved: the settings were read back from the server, "
                                            "open them to see what it holds.");
     const QString check = QStringLiteral(" The change may have been saved: check the company settings before saving again.");
-    const QString gateway = QStringLiteral("Company settings: The server's gateway answered 504 Gateway Time-out.");
-    const QString unread = QStringLiteral("Company settings: The server's answer could not be read.");
+    const QString gateway = QStringLiteral("Change to the company settings: The server's gateway answered 504 Gateway Time-out.");
+    const QString unread = QStringLiteral("Change to the company settings: The server's answer could not be read.");
     QTest::newRow("gateway's 504") << 504 << nginx504 << gateway + readNow << true << true;
     QTest::newRow("gateway's 504, not taken") << 504 << nginx504 << gateway + readNow << false << true;
     QTest::newRow("gateway's 504, read-back fails") << 504 << nginx504 << gateway + check << true << false;
@@ -612,8 +612,9 @@ void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess()
         QCOMPARE(QCoro::waitFor(m_env->database.loadCompanyInfo()), before);
         return;
     }
-    // Told once, standing, in words: neither a success nor a failure.
-    QVERIFY2(m_env->notifier.shown().isEmpty(), qPrintable(m_env->notifier.messages().join(u'|')));
+    // Told at once, and standing, in words: neither a success nor a failure.
+    QCOMPARE(m_env->notifier.messages(), QStringList{told});
+    QVERIFY(m_env->notifier.lastShown().options.warning && !m_env->notifier.lastShown().options.isError);
     QCOMPARE(m_env->notifier.stood(), QStringList{told});
     QCOMPARE(r.status, readBack ? CompanySettings::SaveResult::Status::MayBeSaved
                                 : CompanySettings::SaveResult::Status::MayBeSavedUnread);
@@ -664,15 +665,19 @@ void TestCompanySettings::serverChangingShowHeaderWarnsButStores()
     QCOMPARE(m_env->company.currentCompany().showHeader, QStringLiteral("yes"));
 }
 
-void TestCompanySettings::closedDuringSaveStillStoresQuietly()
+// The dialog closed while it saved: the record is stored all the same, and
+// its maker is told once, in the words of a write whose screen has gone.
+void TestCompanySettings::closedDuringSaveStillStoresAndTellsItsMaker()
 {
     CompanySettingsForm form = loadForm();
     form.slogan = QStringLiteral("Stored anyway");
     QSignalSpy sessionNotified(m_env->auth.get(), &AuthProvider::changed);
+    m_env->notifier.clear();
     const CompanySettings::SaveResult r = QCoro::waitFor(
         CompanySettings::updateCompanyInfo(endpoint(), form.saveBody(), saveContext([] { return false; })));
     QVERIFY(r.stored());
-    QVERIFY(m_env->notifier.shown().isEmpty());
+    QCOMPARE(m_env->notifier.messages(), QStringList{QStringLiteral("Change to the company settings was recorded.")});
+    QVERIFY(!m_env->notifier.lastShown().options.isError);
     QCOMPARE(sessionNotified.size(), 0);
     QCOMPARE(m_env->company.currentCompany().slogan, QStringLiteral("Stored anyway"));
 }

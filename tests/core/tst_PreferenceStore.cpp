@@ -5,6 +5,8 @@
 #include "TestProfile.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
+#include "core/platform/ClosableNotices.h"
+#include "core/platform/LateOutcome.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -51,8 +53,8 @@ private Q_SLOTS:
     void readOnlyFolderOverADamagedStoreShowsTheKeptSales_data();
     void readOnlyFolderOverADamagedStoreShowsTheKeptSales();
     void recoveryNoticeIsToldOnceOnAFullDisk();
-    void everyDamagedPageKeepsHeldAndQueuedSales_data();
-    void everyDamagedPageKeepsHeldAndQueuedSales();
+    void everyDamagedPageKeepsSalesAndNotices_data();
+    void everyDamagedPageKeepsSalesAndNotices();
     void aMissingCopyIsWrittenAgainFromTheRow_data();
     void aMissingCopyIsWrittenAgainFromTheRow();
     void aLostOrCutLogKeepsTheNewestSale_data();
@@ -68,6 +70,8 @@ private Q_SLOTS:
     void theLeavingNotesStaySmall();
     void aHealthyStoreOnAFullDiskIsNotCalledDamaged();
     void aSaleWhoseCopyFindsNoRoomIsNotStored();
+    void aNoticeThatCannotBeKeptSaysSo_data();
+    void aNoticeThatCannotBeKeptSaysSo();
     void aSaleBookedAsTheDiskFillsIsSentOnce_data();
     void aSaleBookedAsTheDiskFillsIsSentOnce();
     void anOldStoreGivesItsSpaceBackAfterTheStart();
@@ -232,6 +236,7 @@ struct TillStart
     std::unique_ptr<PendingQueue> queue;
     std::unique_ptr<HeldSales> held;
     std::optional<QString> notice;
+    ClosableNotices notices;
 
     TillStart(SaleTest::Env &env, const QString &file)
         : prefs(TestProfile::open(file))
@@ -241,6 +246,7 @@ struct TillStart
         held = std::make_unique<HeldSales>(state, *prefs, env.clock, nullptr, std::function<QString()>());
         held->loadHeldTransactionsFromPrefs({});
         notice = prefs->takeStartupNotice();
+        notices.keepIn(prefs.get());
     }
     ~TillStart()
     {
@@ -264,6 +270,16 @@ struct TillStart
             out.append(PendingTransaction::pendingIdOf(r));
         return out;
     }
+    // What stands for each user, by user.
+    QMap<QString, QStringList> standing(const QStringList &users)
+    {
+        QMap<QString, QStringList> out;
+        for (const QString &user : users) {
+            notices.setUser(user);
+            out.insert(user, notices.texts());
+        }
+        return out;
+    }
 };
 
 // A till's store as the program's own writers leave it: a signed-in cashier,
@@ -274,6 +290,9 @@ struct TillStore
 {
     QList<qint64> held;
     QStringList queued;
+    // What stands for each of two users: writes of theirs that may have
+    // been recorded, or whose outcome came while they were away.
+    QMap<QString, QStringList> notices;
 
     bool make(SaleTest::Env &env, int items, int heldCount, int queuedCount, int lines = 1, int padding = 0)
     {
@@ -303,6 +322,24 @@ struct TillStore
             env.clock.advance(std::chrono::minutes(1));
         }
         ok = ok && QTest::qWaitFor([&env] { return env.queue->isIdle(); });
+        {
+            ClosableNotices kept;
+            kept.keepIn(&prefs);
+            const QList<std::pair<QString, StandingItem::Tone>> made{
+                {QStringLiteral("Payment of UGX 7,000 from Ssempala Agnes: The connection was lost before the server "
+                                "answered. It may have recorded the payment."),
+                 StandingItem::Tone::Warning},
+                {QStringLiteral("Excess cash of UGX 300 for 10 Jan 2026: Posting period is closed"),
+                 StandingItem::Tone::Failure},
+            };
+            for (const QString &maker : {user, QStringLiteral("member@shop.test")}) {
+                for (const auto &[text, tone] : made) {
+                    const QString theirs = text + QStringLiteral(" (") + maker + u')';
+                    ok = ok && kept.addFor(maker, theirs, tone);
+                    notices[maker].append(theirs);
+                }
+            }
+        }
         env.flow.reset();
         env.held.reset();
         env.queue.reset();
@@ -1016,7 +1053,7 @@ void TestPreferenceStore::recoveryNoticeIsToldOnceOnAFullDisk()
     QVERIFY(filled.cameBack(*p.prefs));
 }
 
-void TestPreferenceStore::everyDamagedPageKeepsHeldAndQueuedSales_data()
+void TestPreferenceStore::everyDamagedPageKeepsSalesAndNotices_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<int>("items"); // of the catalogue: the store's size
@@ -1028,7 +1065,9 @@ void TestPreferenceStore::everyDamagedPageKeepsHeldAndQueuedSales_data()
     }
 }
 
-void TestPreferenceStore::everyDamagedPageKeepsHeldAndQueuedSales()
+// Every page of a till's store damaged in turn: its held and queued sales
+// and what stands for each user come back, none twice.
+void TestPreferenceStore::everyDamagedPageKeepsSalesAndNotices()
 {
     QFETCH(QString, damage);
     QFETCH(int, items);
@@ -1046,7 +1085,11 @@ void TestPreferenceStore::everyDamagedPageKeepsHeldAndQueuedSales()
     QVERIFY(bytes.size() % 4096 == 0);
     const qint64 pages = bytes.size() / 4096;
     QStringList lost;
-    qInfo().noquote() << "page | holds | damage | held back | queued back | other rows back | told";
+    const QStringList users = till.notices.keys();
+    qsizetype noticeCount = 0;
+    for (const QStringList &those : std::as_const(till.notices))
+        noticeCount += those.size();
+    qInfo().noquote() << "page | holds | damage | held back | queued back | notices back | other rows back | told";
     for (qint64 page = 0; page < pages; ++page) {
         QTemporaryDir dir;
         const AppPaths paths(dir.path());
@@ -1067,6 +1110,7 @@ void TestPreferenceStore::everyDamagedPageKeepsHeldAndQueuedSales()
         QVERIFY(copyTree(file + QStringLiteral(".kept"), damaged + QStringLiteral(".kept")));
         int heldBack = 0;
         int queuedBack = 0;
+        int noticesBack = 0;
         bool told = false;
         bool doubled = false;
         {
@@ -1075,27 +1119,35 @@ void TestPreferenceStore::everyDamagedPageKeepsHeldAndQueuedSales()
             heldBack = countAmong(till.held, start.heldStamps());
             queuedBack = countAmong(till.queued, start.queuedIds());
             doubled = start.heldStamps().size() > till.held.size() || start.queuedIds().size() > till.queued.size();
+            const QMap<QString, QStringList> standing = start.standing(users);
+            for (const QString &user : users) {
+                noticesBack += countAmong(till.notices.value(user), standing.value(user));
+                doubled = doubled || standing.value(user).size() > till.notices.value(user).size();
+            }
             told = start.notice.has_value();
         }
         const QMap<QString, QString> now = rowsOf(damaged);
         int othersBack = 0;
+        const QString noticesKey = QString::fromLatin1(ClosableNotices::kStoreKey);
         for (auto it = original.cbegin(); it != original.cend(); ++it)
-            if (it.key() != kHeldKey && it.key() != kQueueKey && now.value(it.key()) == it.value())
+            if (it.key() != kHeldKey && it.key() != kQueueKey && it.key() != noticesKey && now.value(it.key()) == it.value())
                 ++othersBack;
-        qInfo().noquote() << QStringLiteral("%1 | %2 | %3 | %4/%5 | %6/%7 | %8/%9 | %10")
+        qInfo().noquote() << QStringLiteral("%1 | %2 | %3 | %4/%5 | %6/%7 | %8/%9 | %10/%11 | %12")
                                  .arg(page + 1)
                                  .arg(use.value(page, QStringLiteral("-")), damage)
                                  .arg(heldBack)
                                  .arg(till.held.size())
                                  .arg(queuedBack)
                                  .arg(till.queued.size())
+                                 .arg(noticesBack)
+                                 .arg(noticeCount)
                                  .arg(othersBack)
-                                 .arg(original.size() - 2)
+                                 .arg(original.size() - 3)
                                  .arg(told ? QStringLiteral("yes") : QStringLiteral("no"));
-        if (heldBack != till.held.size() || queuedBack != till.queued.size() || doubled)
+        if (heldBack != till.held.size() || queuedBack != till.queued.size() || noticesBack != noticeCount || doubled)
             lost << QString::number(page + 1);
     }
-    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("sales lost or doubled with page ") + lost.join(u',')));
+    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("sales or notices lost or doubled with page ") + lost.join(u',')));
 }
 
 void TestPreferenceStore::aMissingCopyIsWrittenAgainFromTheRow_data()
@@ -1593,6 +1645,91 @@ void TestPreferenceStore::aSaleWhoseCopyFindsNoRoomIsNotStored()
     QVERIFY2(!p.prefs->takeStartupNotice(), "nothing to tell");
     QCOMPARE(p.prefs->getStringList(kQueueKey).value_or(QStringList()), first);
     QVERIFY(p.prefs->setStringList(kQueueKey, both));
+}
+
+void TestPreferenceStore::aNoticeThatCannotBeKeptSaysSo_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("a full disk") << "full disk";
+    QTest::newRow("no room for its copy") << "no room";
+    QTest::newRow("the store cannot be written from the start") << "unwritable";
+}
+
+// What came of a write is kept for its maker as safely as a queued sale;
+// where the disk cannot take it, the notice says so at once, in its own
+// words, and every notice kept before still stands after a restart.
+void TestPreferenceStore::aNoticeThatCannotBeKeptSaysSo()
+{
+    QFETCH(QString, fault);
+    TestProfile p;
+    const QString cashier = QStringLiteral("cashier@shop.test");
+    const QString member = QStringLiteral("member@shop.test");
+    const QString lost = QStringLiteral("The connection was lost before the server answered. It may have recorded the "
+                                        "payment: check the statement before paying again.");
+    const QString keptWhat = QStringLiteral("Payment of UGX 5,000 from Ssempala Agnes");
+    const QString hereWhat = QStringLiteral("Payment of UGX 7,000 from Nakato Grace");
+    const QString awayWhat = QStringLiteral("Expense claim EXP-1 of UGX 1,750.50");
+    const QString folder = p.paths.preferencesFile() + QStringLiteral(".kept/") + QString::fromLatin1(ClosableNotices::kStoreKey);
+    {
+        RecordingNotifier before;
+        before.untilClosed().keepIn(p.prefs.get());
+        before.untilClosed().setUser(cashier);
+        LateOutcome::Write(before, keptWhat).mayBeRecorded(lost);
+        QCOMPARE(before.untilClosedTexts(), QStringList{keptWhat + QStringLiteral(": ") + lost});
+    }
+    QVERIFY(QFileInfo(folder).isDir());
+
+    std::unique_ptr<FullDisk> full;
+    std::unique_ptr<NoRoomLeft> noRoom;
+    std::unique_ptr<Unwritable> locked;
+    if (fault == QLatin1String("full disk")) {
+        full = std::make_unique<FullDisk>();
+    } else if (fault == QLatin1String("no room")) {
+        noRoom = std::make_unique<NoRoomLeft>(folder);
+    } else {
+        p.prefs.reset();
+        const QFileInfo file(p.paths.preferencesFile());
+        locked.reset(new Unwritable{{file.absolutePath()}, {file.absoluteFilePath()}});
+        QVERIFY(locked->lock());
+        p.reopenPrefs();
+        QVERIFY(!p.prefs->setString(QStringLiteral("userEmail"), cashier));
+    }
+    RecordingNotifier notifier;
+    ClosableNotices &notices = notifier.untilClosed();
+    notices.keepIn(p.prefs.get());
+    notices.setUser(cashier);
+    const QString keptText = keptWhat + QStringLiteral(": ") + lost;
+    QCOMPARE(notices.texts(), QStringList{keptText});
+
+    // Its maker is here: told at once, saying it could not be kept.
+    LateOutcome::Write(notifier, hereWhat).mayBeRecorded(lost);
+    const QString hereText = hereWhat + QStringLiteral(": ") + lost + u' ' + ClosableNotices::notKeptText();
+    QCOMPARE(notifier.lastMessage(), hereText);
+    QVERIFY(notifier.lastShown().options.warning);
+    QCOMPARE(notices.texts(), (QStringList{keptText, hereText}));
+
+    // Its maker is away when the answer comes: it stands for them, saying so.
+    {
+        LateOutcome::Write away(notifier, awayWhat);
+        notices.setUser(member);
+        away.recorded(QStringLiteral("HR-EXP-2026-00003"));
+    }
+    QVERIFY(notices.texts().isEmpty());
+    notices.setUser(cashier);
+    const QString awayText =
+        awayWhat + QStringLiteral(" was recorded as HR-EXP-2026-00003. ") + ClosableNotices::notKeptText();
+    QCOMPARE(notices.texts(), (QStringList{keptText, hereText, awayText}));
+
+    // A restart with room again: what was kept stands, and only that (the
+    // others said they would not).
+    full.reset();
+    noRoom.reset();
+    locked.reset();
+    p.reopenPrefs();
+    ClosableNotices again;
+    again.keepIn(p.prefs.get());
+    again.setUser(cashier);
+    QCOMPARE(again.texts(), QStringList{keptText});
 }
 
 void TestPreferenceStore::aSaleBookedAsTheDiskFillsIsSentOnce_data()

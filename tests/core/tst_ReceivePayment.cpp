@@ -584,12 +584,14 @@ void TestReceivePayment::answerAfterTheSheetClosed_data()
 }
 
 // The sheet (and its service) goes while the payment is on its way: what
-// became of it is still told, naming the payment.
+// became of it is still told to the cashier who took it, who is still at the
+// till, naming the payment.
 void TestReceivePayment::answerAfterTheSheetClosed()
 {
     QFETCH(QString, answer);
     QFETCH(bool, recorded);
     QFETCH(QString, notice);
+    m_notifier.untilClosed().setUser(QStringLiteral("cashier@shop.test"));
     SampleBackend backend(m_env->server);
     SampleCustomersState &state = sampleCustomers(backend);
     FakeHandler shop = m_env->server.route("POST", QStringLiteral("payment_entry.recieve_payment"));
@@ -613,13 +615,16 @@ void TestReceivePayment::answerAfterTheSheetClosed()
     QTRY_COMPARE(m_env->server.requestsTo(QStringLiteral("payment_entry.recieve_payment")).size(), 1);
     m_service.reset();
     gate.open();
-    // Booked or refused, it is told as it passes; perhaps booked, it stands
-    // until the cashier has checked and closes it.
+    // Told at once, as it passes; perhaps booked, it also stands until the
+    // cashier has checked and closes it.
     const bool unsure = answer == QLatin1String("dropped");
-    QTRY_COMPARE_WITH_TIMEOUT(m_notifier.shown().size() + m_notifier.stood().size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_notifier.shown().size(), 1, 10000);
     if (unsure) {
+        QCOMPARE(m_notifier.messages(), QStringList{notice.arg(party)});
+        QVERIFY(m_notifier.firstShown().options.warning && !m_notifier.firstShown().options.isError);
         QCOMPARE(m_notifier.stood(), QStringList{notice.arg(party)});
     } else {
+        QVERIFY(m_notifier.stood().isEmpty());
         QCOMPARE(m_notifier.firstShown().options.isError, !recorded);
         QVERIFY(!m_notifier.firstShown().options.sticky);
         if (recorded)

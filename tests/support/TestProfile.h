@@ -18,7 +18,7 @@ struct TestProfile
     // The store at `file`, as the program opens it.
     static std::unique_ptr<PreferenceStore> open(const QString &file)
     {
-        return std::make_unique<PreferenceStore>(file, keptSales());
+        return std::make_unique<PreferenceStore>(file, keptValues());
     }
 
     // Closes and opens the preference file again, as a restart would.

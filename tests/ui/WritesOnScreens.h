@@ -26,6 +26,7 @@
 #include "core/transfers/StockRequestService.h"
 #include "core/transfers/StockSuggestionModel.h"
 #include "ui/customers/CustomerBalancesDialog.h"
+#include "ui/company/CompanySettingsDialog.h"
 #include "ui/customers/ReceivePaymentDialog.h"
 #include "ui/expenses/ExcessCashPostDialog.h"
 #include "ui/expenses/ExpenseAddTab.h"
@@ -56,6 +57,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -84,6 +86,7 @@ enum class Write {
     Stop,
     Transfer,
     NewCustomer,
+    CompanySettings,
 };
 // Refused: as a server throws a refusal. Unfit: the sample shop's own route
 // given a body without the members it needs, refusing it as a server would.
@@ -195,6 +198,8 @@ inline QString functionOf(Write w)
         return QString::fromLatin1(StockRequestService::kCreateTransferFunction);
     case Write::NewCustomer:
         return QStringLiteral("customer.create_customer");
+    case Write::CompanySettings:
+        return QStringLiteral("company_info.get_company_info");
     }
     return {};
 }
@@ -376,12 +381,19 @@ struct Env : ShellTestEnv
     }
 };
 
+// The writes sent to `function` (a read of the same function is none).
+inline qsizetype postsTo(const FakeServer &server, const QString &function)
+{
+    const QList<FakeRequest> all = server.requestsTo(function);
+    return std::count_if(all.begin(), all.end(), [](const FakeRequest &r) { return r.method == "POST"; });
+}
+
 // Opens the screen of `write` and starts its write; the answer is held.
 inline std::optional<Started> start(Write write, Env &env)
 {
     const QString function = functionOf(write);
     const auto sent = [&env, function] {
-        return QTest::qWaitFor([&] { return env.server.requestsTo(function).size() == 1; }, 10000);
+        return QTest::qWaitFor([&] { return postsTo(env.server, function) == 1; }, 10000);
     };
     switch (write) {
     case Write::StatementPayment: {
@@ -725,6 +737,24 @@ inline std::optional<Started> start(Write write, Env &env)
                            // Neither the action's dialog nor the request's details offer it again.
                            return ready(dialog, button) || ready(shownDetails, offered);
                        }};
+    }
+    case Write::CompanySettings: {
+        auto *dialog = new CompanySettingsDialog(env.server.baseUrl(), env.ctx, [] {}, &env.window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        if (!QTest::qWaitFor([dialog] { return dialog->loadState() == CompanySettingsDialog::LoadState::Loaded; }, 10000))
+            return std::nullopt;
+        dialog->textField(QStringLiteral("slogan"))->setPlainText(QStringLiteral("Fresh every morning"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        if (!sent())
+            return std::nullopt;
+        QPointer<CompanySettingsDialog> screen = dialog;
+        return Started{dialog, [screen] {
+                           if (screen)
+                               screen->reject(); // its close control
+                       },
+                       QStringLiteral("Change to the company settings"), QString(), {}, true,
+                       armedWhile(dialog, dialog->saveButton())};
     }
     case Write::Transfer: {
         env.primeStockForms();

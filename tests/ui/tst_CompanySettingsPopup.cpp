@@ -321,11 +321,12 @@ void TestCompanySettingsPopup::cancelDuringSaveClosesAtOnce()
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!m_window->widget.findChild<CompanySettingsDialog *>());
 
-    // The save still ends: stored, but nothing shown and nobody called.
+    // The save still ends: stored, and its maker told once, in the words of
+    // a write whose screen has gone; nobody called.
     QTRY_COMPARE(m_env->company.currentCompany().slogan, QStringLiteral("Late but stored"));
+    QTRY_COMPARE(m_env->notifier.messages(), QStringList{QStringLiteral("Change to the company settings was recorded.")});
     QCOMPARE(savedCalls, 0);
     QCOMPARE(sessionNotified.size(), 0);
-    QVERIFY(m_env->notifier.shown().isEmpty());
 }
 
 void TestCompanySettingsPopup::layoutFollowsTheWindow_data()

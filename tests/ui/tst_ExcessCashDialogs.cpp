@@ -260,13 +260,14 @@ void TestExcessCashDialogs::silentServerEndsThePost()
     dialog->amountField()->setText(QStringLiteral("700"));
     QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
     QVERIFY(dialog->isPosting());
-    // The entry may be on the server: told once, naming it, until it is
-    // closed; the dialog does not stay to post it twice, and the opener's
-    // figures reload.
+    // The entry may be on the server: told at once, naming it, and standing
+    // until it is closed; the dialog does not stay to post it twice, and the
+    // opener's figures reload.
     QTRY_VERIFY(task.isReady());
-    QVERIFY2(messages().isEmpty(), qPrintable(messages().join(u'|')));
     const QStringList stood = m_env->notifier.stood();
     QCOMPARE(stood.size(), 1);
+    QCOMPARE(messages(), stood);
+    QVERIFY(m_env->notifier.lastShown().options.warning && !m_env->notifier.lastShown().options.isError);
     QVERIFY2(stood.constFirst().startsWith(QStringLiteral("Excess cash of UGX 700 for "))
                  && stood.constFirst().endsWith(QStringLiteral(": The server did not answer in time. The excess cash may "
                                                                "have been recorded: check the excess-cash entries before "

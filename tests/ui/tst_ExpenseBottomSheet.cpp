@@ -610,8 +610,9 @@ void TestExpenseBottomSheet::editedLineAmount()
 
 // Status 200 with a page in place of the server's answer (a hotspot's
 // sign-in page, the shop's wifi asking to sign in) says nothing of the claim:
-// neither posted nor refused. Told once, standing, that it may have been
-// recorded; no success, no receipt to print, nothing left to send it twice.
+// neither posted nor refused. Told at once, and standing, that it may have
+// been recorded; no success, no receipt to print, nothing left to send it
+// twice.
 void TestExpenseBottomSheet::okWithAPageIsNotPosted()
 {
     m_env->server.onMethod("POST", QString::fromLatin1(ExpenseService::kCreateFunction), [](const FakeRequest &) {
@@ -623,9 +624,10 @@ void TestExpenseBottomSheet::okWithAPageIsNotPosted()
     m_env->notifier.clear();
     QTest::mouseClick(add->submitButton(), Qt::LeftButton);
     QTRY_VERIFY(!sheet->isSubmitting());
-    QVERIFY2(m_env->notifier.shown().isEmpty(), qPrintable(messages().join(u'|')));
     QCOMPARE(m_env->notifier.stood().size(), 1);
     const QString told = m_env->notifier.stood().value(0);
+    QCOMPARE(messages(), QStringList{told});
+    QVERIFY(m_env->notifier.lastShown().options.warning && !m_env->notifier.lastShown().options.isError);
     QVERIFY2(told.startsWith(QStringLiteral("Expense claim EXP-"))
                  && told.endsWith(QStringLiteral(" of UGX 100: The server's answer could not be read. The claim may have "
                                                  "been recorded: check the posted expenses before retrying.")),

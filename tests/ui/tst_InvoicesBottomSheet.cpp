@@ -239,16 +239,19 @@ public:
     }
 };
 
-// The change on invoice `name` is told once, standing until the cashier closes
-// it, as one that may have been recorded; nothing that passes names it, and
-// nothing calls it failed.
+// The change on invoice `name` is told once, at once, as one that may have
+// been recorded (neither a success nor a failure), and stands until the
+// cashier closes it; nothing calls it failed.
 void expectToldOnceAsPerhapsRecorded(const Env &env, const QString &name)
 {
     QTRY_VERIFY(!env.notifier.stood().filter(name).isEmpty());
     const QStringList aboutIt = env.notifier.stood().filter(name);
     QCOMPARE(aboutIt.size(), 1);
     QVERIFY2(aboutIt.first().contains(QStringLiteral("may have been recorded")), qPrintable(aboutIt.first()));
-    QVERIFY2(env.notifier.messages().filter(name).isEmpty(), qPrintable(env.notifier.messages().join(u'|')));
+    QCOMPARE(env.notifier.messages().filter(name), aboutIt);
+    for (const RecordingNotifier::Shown &s : env.notifier.shown())
+        if (s.message.contains(name))
+            QVERIFY(s.options.warning && !s.options.isError);
     for (const QString &told : env.notifier.messages() + env.notifier.stood())
         QVERIFY2(!told.contains(QStringLiteral("failed"), Qt::CaseInsensitive), qPrintable(told));
 }
@@ -1069,9 +1072,11 @@ void TestInvoicesBottomSheet::paymentFailureAfterTheDialogClosedIsTold()
         env.sheet.reset();
     QTRY_COMPARE(env.requestsTo(QStringLiteral("payment_entry.create_payment")), 1);
     if (timesOut) {
-        // Perhaps booked: it stands until the cashier has checked and closes it.
+        // Perhaps booked: told at once, and it stands until the cashier has
+        // checked and closes it.
         QTRY_COMPARE(env.notifier.stood(), QStringList{told});
-        QVERIFY(env.notifier.messages().isEmpty());
+        QCOMPARE(env.notifier.messages(), QStringList{told});
+        QVERIFY(env.notifier.firstShown().options.warning);
     } else {
         // Refused: it passes, long enough to read.
         QTRY_COMPARE(env.notifier.messages(), QStringList{told});

@@ -219,12 +219,13 @@ void TestLostAnswerForms::checkAnswerLost(Write write, Loss loss)
     // Nothing is left to send it again.
     QVERIFY2(waitUntil([&] { return !started->armed(); }, row), "the form stays ready to send it again");
 
-    // Told once, naming it, that it may have been recorded; it stands until
-    // the cashier closes it, and nothing calls it failed or done.
+    // Told once, at once, naming it, that it may have been recorded; it
+    // stands until the cashier closes it, and nothing calls it failed or done.
     QTest::qWait(50);
     const QList<Told> told = toldAbout(env, started->what);
-    QCOMPARE(told.size(), 1);
-    const Told &notice = told.constFirst();
+    QCOMPARE(told.size(), 2);
+    const Told &notice = told.constLast();
+    QVERIFY(!told.constFirst().stands && told.constFirst().message == notice.message);
     QVERIFY2(notice.message.startsWith(started->what + QStringLiteral(": ")), qPrintable(notice.message));
     QVERIFY2(notice.message.contains(QStringLiteral("may ")), qPrintable(notice.message));
     QVERIFY(notice.stands);

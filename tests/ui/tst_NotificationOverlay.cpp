@@ -697,7 +697,9 @@ void TestNotificationOverlay::lateOutcomeShowsItsDocumentWhole()
     (new QVBoxLayout(page))->addWidget(new QLabel(QStringLiteral("Search items"), page));
     page->show();
     ToastNotifier notifier(m_window.get());
-    LateOutcome::told(&notifier, what, recorded, recorded ? document : QString(), document);
+    // Its maker is the one at the till when the answer comes.
+    notifier.untilClosed().setUser(QStringLiteral("cashier@shop.test"));
+    LateOutcome::Write(notifier, what).told(recorded, recorded ? document : QString(), document);
     QCOMPARE(m_overlay->cards().size(), 1);
     NotificationCard *card = m_overlay->cards().first();
     QTRY_COMPARE(card->geometry().left(), card->target().left() - NotificationCard::kShadow); // slid in

@@ -243,7 +243,7 @@ void TestOneProgramPerProfile::twoStartsSendEachQueuedSaleOnce()
         AppPaths paths(home.profileRoot());
         ServerAddressFile addressFile(paths, clock);
         QVERIFY(addressFile.save(server.server.baseUrl()));
-        PreferenceStore prefs(paths.preferencesFile(), keptSales());
+        PreferenceStore prefs(paths.preferencesFile(), keptValues());
         prefs.setString(QStringLiteral("fullName"), QString::fromLatin1(SampleBackend::kDemoFullName));
         prefs.setString(QStringLiteral("userEmail"), QString::fromLatin1(SampleBackend::kDemoUser));
         prefs.setBool(QStringLiteral("is_logged_in"), true);

@@ -278,6 +278,7 @@ private Q_SLOTS:
     void closeStaysUnderThePointerWhileTheQueueChanges_data();
     void closeStaysUnderThePointerWhileTheQueueChanges();
     void aSaleBeingSentSaysSoAndOffersNoRetry();
+    void whileASyncSendsTheNoteSaysSo();
     void cardGivesItsReasonInTheCashiersWords_data();
     void cardGivesItsReasonInTheCashiersWords();
     void retryClosesTheDialogAndOffersRetryAgain();
@@ -792,6 +793,39 @@ void TestPendingTransactionsDialog::aSaleBeingSentSaysSoAndOffersNoRetry()
     about = s.standingAbout(named);
     QCOMPARE(about.size(), 1);
     QCOMPARE(about.constFirst().actionLabel, QStringLiteral("Open"));
+}
+
+// Two sales wait for a check and a refused one is being sent by a sync:
+// the note above the buttons says that it is being sent, never that there
+// is nothing to sync, and once its answer came it says what is left.
+void TestPendingTransactionsDialog::whileASyncSendsTheNoteSaysSo()
+{
+    const QString id = QStringLiteral("1768467600123");
+    Screen s({mayBeOnTheServer(QStringLiteral("1768467600001")), failedSale(id, 1),
+              mayBeOnTheServer(QStringLiteral("1768467600002"))});
+    FakeGate answer;
+    s.env.server.onMethod("POST", function(), [&answer](const FakeRequest &) {
+        return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}}).heldBy(answer);
+    });
+    PendingTransactionsDialog *d = s.open();
+    const QString waiting = QStringLiteral("2 sales may already be on the server and wait for a check");
+    QCOMPARE(d->syncNote()->text(), waiting + QStringLiteral(": a sync leaves them alone."));
+    const QRect close = d->closeButton()->geometry();
+
+    QCoro::Task<PendingSyncSummary> run = s.env.queue->syncPendingTransactions();
+    QTRY_COMPARE(s.env.server.requestsTo(function()).size(), 1);
+    QTRY_VERIFY(s.env.queue->isInFlight(id));
+    QCoreApplication::processEvents();
+    QVERIFY(d->syncNote()->isVisible());
+    QCOMPARE(d->syncNote()->text(),
+             QStringLiteral("Sending 1 sale to the server now. ") + waiting + QStringLiteral(": a sync leaves them alone."));
+    QCOMPARE(d->closeButton()->geometry(), close);
+
+    answer.open();
+    QVERIFY(QTest::qWaitFor([&] { return run.isReady(); }, 15000));
+    QTRY_COMPARE(d->syncNote()->text(), QStringLiteral("Nothing to sync: ") + waiting
+                                            + QStringLiteral(". Open their cards to check the records or retry them."));
+    QCOMPARE(d->closeButton()->geometry(), close);
 }
 
 void TestPendingTransactionsDialog::cardGivesItsReasonInTheCashiersWords_data()

@@ -662,7 +662,7 @@ void TestProcurementDashboard::statementFollowsAPaymentWhoseAnswerWasLost()
 
     QTRY_VERIFY(!pay || !pay->isVisible());
     const QString what = QStringLiteral("Payment of ") + Cents::ugx(paid) + QStringLiteral(" to ") + nile;
-    // It stands until the cashier has checked and closes it.
+    // Told at once, and it stands until the cashier has checked and closes it.
     QTRY_COMPARE(f.env.notifier.stood().size(), 1);
     const QString told = f.env.notifier.stood().constFirst();
     QVERIFY2(told.startsWith(what) && told.endsWith(QString::fromLatin1(SupplierPayment::kAnswerLost)), qPrintable(told));
@@ -675,7 +675,8 @@ void TestProcurementDashboard::statementFollowsAPaymentWhoseAnswerWasLost()
     QTRY_VERIFY(!c->state().isLoading());
     QCOMPARE(f.env.server.requestsTo(function).size(), 1);
     // Told once: nothing else calls it failed or done.
-    QVERIFY2(f.env.notifier.messages().isEmpty(), qPrintable(f.env.notifier.messages().join(u'|')));
+    QCOMPARE(f.env.notifier.messages(), QStringList{told});
+    QVERIFY(f.env.notifier.firstShown().options.warning && !f.env.notifier.firstShown().options.isError);
     QCOMPARE(f.env.notifier.stood(), QStringList{told});
 }
 

@@ -3,6 +3,7 @@
 // write may have been recorded) in the window's own place: the page and the
 // dialogs over it never move when it comes, changes or goes, nothing of them
 // lies under it, and what it says follows the state of the sales it names.
+#include "NextStart.h"
 #include "PosTestEnv.h"
 #include "SaleTestEnv.h"
 #include "TestDisplays.h"
@@ -34,6 +35,8 @@
 #include "ui/widgets/LayerArea.h"
 
 #include <QAbstractButton>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
@@ -220,33 +223,21 @@ void signIn(AppTestEnv &env, const QString &user, const QString &fullName, const
     QCoro::waitFor(env.auth->setTokens(t));
 }
 
-// The program started again on the same computer: a window with its line,
-// the notifier and the session object new, everything else read from the
-// stores as a start reads them.
-struct NextStart
+// The program started again on the same computer (NextStart) with a window
+// and its line.
+struct NextStartWithLine : NextStart
 {
-    RecordingNotifier notifier;
-    AuthProvider auth;
     MainWindow window;
     StatusLine *line = nullptr;
 
-    NextStart(AppTestEnv &env, QSize display)
-        : auth(*env.profile.prefs, env.creds, env.addressFile, env.api, env.connectivity, env.clock)
+    NextStartWithLine(AppTestEnv &env, QSize display)
+        : NextStart(env)
     {
-        ServiceLinks::keepUntilClosed(notifier.untilClosed(), *env.profile.prefs, auth);
         line = new StatusLine(notifier.standing());
         window.setStatusLine(line);
         window.setMinimumSize(0, 0);
         window.resize(MainWindow::windowPixelsFor(display));
         window.show();
-        QCoro::waitFor(auth.waitUntilRestored());
-    }
-    QStringList standing()
-    {
-        QStringList out;
-        for (const StandingItem &i : notifier.standing().items())
-            out << i.text;
-        return out;
     }
 };
 
@@ -271,6 +262,11 @@ private Q_SLOTS:
     void aWriteThatMayBeRecordedStandsForItsMakerAlone();
     void aLateAnswerStandsForWhoMadeTheWrite_data();
     void aLateAnswerStandsForWhoMadeTheWrite();
+    void aWriteCutOffByTheProgramsEndStandsForItsMaker();
+    void aNewDoubtIsToldAtOnceAndTheLineHoldsStill_data();
+    void aNewDoubtIsToldAtOnceAndTheLineHoldsStill();
+    void whatMostNeedsTheCashierStandsFirst_data();
+    void whatMostNeedsTheCashierStandsFirst();
     void heldTransactionsKeepsItsCloseStill_data();
     void heldTransactionsKeepsItsCloseStill();
     void theWindowsOwnButtonsStayInReachWithEverySheet_data();
@@ -583,9 +579,8 @@ void TestStandingOnTheTill::aWriteThatMayBeRecordedStandsForItsMakerAlone()
     const QString cashier = QString::fromLatin1(SampleBackend::kDemoUser);
     const QString lost = QStringLiteral("The connection was lost before the server answered. It may have recorded the "
                                         "payment: check the statement before paying again.");
-    const LateOutcome::Maker byCashier = LateOutcome::makerNow(&till.notifier);
-    LateOutcome::mayBeRecorded(till.notifier, byCashier, QStringLiteral("Payment of UGX 5,000 from Ssempala Agnes"), lost);
-    LateOutcome::mayBeRecorded(till.notifier, byCashier, QStringLiteral("Payment of UGX 1,000 to Kampala Wholesalers"), lost);
+    LateOutcome::Write(till.notifier, QStringLiteral("Payment of UGX 5,000 from Ssempala Agnes")).mayBeRecorded(lost);
+    LateOutcome::Write(till.notifier, QStringLiteral("Payment of UGX 1,000 to Kampala Wholesalers")).mayBeRecorded(lost);
     const QStringList mine{QStringLiteral("Payment of UGX 5,000 from Ssempala Agnes: ") + lost,
                            QStringLiteral("Payment of UGX 1,000 to Kampala Wholesalers: ") + lost};
     QTRY_COMPARE(till.line->count(), 2);
@@ -603,8 +598,7 @@ void TestStandingOnTheTill::aWriteThatMayBeRecordedStandsForItsMakerAlone()
     QCoreApplication::processEvents();
     QVERIFY2(till.standing().isEmpty(), qPrintable(till.standing().join(u'|')));
     const QString theirs = QStringLiteral("Transfer of 4 Ltr to Kampala Road: ") + lost;
-    LateOutcome::mayBeRecorded(till.notifier, LateOutcome::makerNow(&till.notifier),
-                               QStringLiteral("Transfer of 4 Ltr to Kampala Road"), lost);
+    LateOutcome::Write(till.notifier, QStringLiteral("Transfer of 4 Ltr to Kampala Road")).mayBeRecorded(lost);
     QCOMPARE(till.standing(), QStringList{theirs});
     QCoro::waitFor(till.auth->logout());
     QTRY_COMPARE(till.line->count(), 0);
@@ -617,7 +611,7 @@ void TestStandingOnTheTill::aWriteThatMayBeRecordedStandsForItsMakerAlone()
     // The program started again with the cashier's session: they stand still,
     // whole, in the new window's line.
     {
-        NextStart next(till, display);
+        NextStartWithLine next(till, display);
         QVERIFY(next.auth.isLoggedIn());
         QTRY_COMPARE(next.line->count(), 2);
         QCOMPARE(next.standing(), mine);
@@ -627,7 +621,7 @@ void TestStandingOnTheTill::aWriteThatMayBeRecordedStandsForItsMakerAlone()
         QTRY_COMPARE(next.line->count(), 1);
     }
     {
-        NextStart again(till, display);
+        NextStartWithLine again(till, display);
         QTRY_COMPARE(again.line->count(), 1);
         QCOMPARE(again.standing(), QStringList{mine.constLast()});
         // Signed out there too: nothing of anybody's on the sign-in page.
@@ -636,14 +630,14 @@ void TestStandingOnTheTill::aWriteThatMayBeRecordedStandsForItsMakerAlone()
     }
     {
         // Nobody signed in at this start: nothing of anybody's stands.
-        NextStart signedOut(till, display);
+        NextStartWithLine signedOut(till, display);
         QVERIFY(!signedOut.auth.isLoggedIn());
         QCoreApplication::processEvents();
         QCOMPARE(signedOut.line->count(), 0);
         // The team member's own is still theirs.
         signIn(till, QStringLiteral("okello@nuvex.test"), QStringLiteral("Okello Peter"), QStringLiteral("User"));
     }
-    NextStart member(till, display);
+    NextStartWithLine member(till, display);
     QVERIFY(member.auth.isLoggedIn());
     QTRY_COMPARE(member.line->count(), 1);
     QCOMPARE(member.standing(), QStringList{theirs});
@@ -695,7 +689,15 @@ void TestStandingOnTheTill::aLateAnswerStandsForWhoMadeTheWrite()
 
     // The answer is lost now.
     const auto storedFor = [&till](const QString &user) {
-        return till.profile.prefs->getStringList(ClosableNotices::storeKeyOf(user)).value_or(QStringList());
+        QStringList out;
+        const QStringList all = till.profile.prefs->getStringList(QString::fromLatin1(ClosableNotices::kStoreKey))
+                                    .value_or(QStringList());
+        for (const QString &entry : all) {
+            const QJsonObject o = QJsonDocument::fromJson(entry.toUtf8()).object();
+            if (o.value(QLatin1String("maker")).toString() == user && !o.value(QLatin1String("sending")).toBool())
+                out.append(o.value(QLatin1String("text")).toString());
+        }
+        return out;
     };
     gate.open();
     QVERIFY(QTest::qWaitFor([&] { return !storedFor(cashier).isEmpty() || !storedFor(member).isEmpty(); }, 15000));
@@ -719,6 +721,153 @@ void TestStandingOnTheTill::aLateAnswerStandsForWhoMadeTheWrite()
     signIn(till, QStringLiteral("okello@nuvex.test"), QStringLiteral("Okello Peter"), QStringLiteral("User"));
     QCoreApplication::processEvents();
     QVERIFY2(till.standing().isEmpty(), qPrintable(till.standing().join(u'|')));
+}
+
+// The program ends (killed, the power gone) while a payment is being sent:
+// the next start tells its maker, and nobody else, that it may have been
+// recorded.
+void TestStandingOnTheTill::aWriteCutOffByTheProgramsEndStandsForItsMaker()
+{
+    Till till(QSize(1600, 1000));
+    QVERIFY(till.settled());
+    const QString cashier = till.notifier.untilClosed().user();
+    const QString what = QStringLiteral("Payment of UGX 7,000 from Ssempala Agnes");
+    // Sent, and never answered in this run.
+    till.notifier.untilClosed().beginWrite(cashier, what);
+    QVERIFY(till.standing().isEmpty());
+
+    signIn(till, QStringLiteral("okello@nuvex.test"), QStringLiteral("Okello Peter"), QStringLiteral("User"));
+    {
+        NextStartWithLine member(till, QSize(1600, 1000));
+        QVERIFY(member.auth.isLoggedIn());
+        QCoreApplication::processEvents();
+        QVERIFY2(member.standing().isEmpty(), qPrintable(member.standing().join(u'|')));
+        member.signIn(cashier, QString::fromLatin1(SampleBackend::kDemoFullName), QStringLiteral("User"));
+        QTRY_COMPARE(member.line->count(), 1);
+        QCOMPARE(member.standing(), QStringList{ClosableNotices::interruptedText(what)});
+        QVERIFY(member.standing().constFirst().contains(QStringLiteral("may have been recorded")));
+        QVERIFY(member.notifier.untilClosed().underWay(cashier).isEmpty());
+    }
+    // Told once it was found: it stands as any doubt, until its maker closes it.
+    NextStartWithLine again(till, QSize(1600, 1000));
+    again.signIn(cashier, QString::fromLatin1(SampleBackend::kDemoFullName), QStringLiteral("User"));
+    QTRY_COMPARE(again.line->count(), 1);
+    again.notifier.standing().close(again.notifier.untilClosed().standingItems().constFirst().key);
+    QTRY_COMPARE(again.line->count(), 0);
+    NextStartWithLine last(till, QSize(1600, 1000));
+    QCoreApplication::processEvents();
+    QCOMPARE(last.line->count(), 0);
+}
+
+void TestStandingOnTheTill::aNewDoubtIsToldAtOnceAndTheLineHoldsStill_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<QList<Kind>>("standing");
+    for (const QSize display : {QSize(1024, 700), QSize(1600, 1000)}) {
+        QTest::addRow("three doubts, %dx%d", display.width(), display.height())
+            << display << QList<Kind>{Kind::Unsure, Kind::Unsure, Kind::Unsure};
+        QTest::addRow("offline, a refusal and a parked sale, %dx%d", display.width(), display.height())
+            << display << QList<Kind>{Kind::Offline, Kind::Refused, Kind::Parked};
+    }
+}
+
+// Three notices stand and the line shows the second. A write whose answer
+// is a gateway's page in the server's place may have been recorded: its
+// maker is told at once, in a toast naming it, and it is counted in the line,
+// which stays on what it showed, with its buttons where they were.
+void TestStandingOnTheTill::aNewDoubtIsToldAtOnceAndTheLineHoldsStill()
+{
+    QFETCH(QSize, display);
+    QFETCH(QList<Kind>, standing);
+    Till till(display);
+    QVERIFY(till.settled());
+    for (const Kind kind : standing)
+        QVERIFY(till.come(kind));
+    QTRY_COMPARE(till.line->count(), 3);
+    till.line->turn(1);
+    QCoreApplication::processEvents();
+    const QString shown = till.line->shownText();
+    QList<QWidget *> controls{till.line->previousButton(), till.line->nextButton(), till.line->closeButton()};
+    QList<QRect> placed;
+    for (const QWidget *c : std::as_const(controls))
+        placed << inWindow(c, &till.window);
+    const QRect line = inWindow(till.line, &till.window);
+
+    const QString post = QStringLiteral("journal_entry.post_excess_cash");
+    till.server.onMethod("POST", post, [](const FakeRequest &) {
+        return FakeResponse::raw("<html><head><title>504 Gateway Time-out</title></head><body><center><h1>504 Gateway "
+                                 "Time-out</h1></center></body></html>",
+                                 "text/html", 504);
+    });
+    till.notifier.clear();
+    QCoro::Task<> posting = showPostExcessCashDialog(till.screen, till.ctx, QDateTime(QDate(2026, 1, 10), QTime(9, 0)), {});
+    auto *dialog = till.window.findChild<PostExcessCashDialog *>();
+    QVERIFY(dialog);
+    dialog->amountField()->setText(QStringLiteral("300.25"));
+    QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
+    QTRY_VERIFY(posting.isReady());
+
+    // Told at once, naming it, as neither a success nor a failure.
+    const QString what = QStringLiteral("Excess cash of UGX 300.25 for 10 Jan 2026: ");
+    QList<RecordingNotifier::Shown> told;
+    for (const RecordingNotifier::Shown &s : till.notifier.shown())
+        if (s.message.startsWith(what))
+            told.append(s);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.constFirst().message.contains(QStringLiteral("may have been recorded")), qPrintable(told.constFirst().message));
+    QVERIFY(told.constFirst().options.warning && !told.constFirst().options.isError && told.constFirst().options.whole);
+    // Counted, and standing whole; the line did not move.
+    QTRY_COMPARE(till.line->count(), 4);
+    QCoreApplication::processEvents();
+    QVERIFY(till.standing().contains(told.constFirst().message));
+    QCOMPARE(till.line->shownText(), shown);
+    QVERIFY2(till.line->counterText().endsWith(QStringLiteral(" of 4")), qPrintable(till.line->counterText()));
+    QCOMPARE(inWindow(till.line, &till.window), line);
+    for (int i = 0; i < controls.size(); ++i)
+        QCOMPARE(inWindow(controls.at(i), &till.window), placed.at(i));
+}
+
+void TestStandingOnTheTill::whatMostNeedsTheCashierStandsFirst_data()
+{
+    addDisplayRows();
+}
+
+// The till is offline, a queued sale was refused and one parked; then a
+// sale's post is found interrupted, so that it may already be on the server.
+// It is what most needs the cashier: it stands first, before the older ones,
+// where the line is read from the start, while the line the cashier is
+// reading stays on what it showed.
+void TestStandingOnTheTill::whatMostNeedsTheCashierStandsFirst()
+{
+    QFETCH(QSize, display);
+    Till till(display);
+    QVERIFY(till.settled());
+    for (const Kind kind : {Kind::Offline, Kind::Refused, Kind::Parked})
+        QVERIFY(till.come(kind));
+    QTRY_COMPARE(till.line->count(), 3);
+    const QString reading = till.line->shownText();
+
+    const QString id = till.queue(PendingTransaction::markedMayBeRecorded(
+        SaleTest::queuedSale(till.newId()), QString::fromLatin1(PendingTransaction::kUnsettledPost), till.clock.nowMs()));
+    QVERIFY(!id.isEmpty());
+    QTRY_COMPARE(till.line->count(), 4);
+    QCOMPARE(till.line->shownText(), reading);
+    const QString toCheck = SaleStanding::toCheckText(*till.pendingQueue->record(id));
+    QCOMPARE(till.standing().constFirst(), toCheck);
+
+    // Read from the start (the next start, another window's line): it comes first.
+    StatusLine fresh(till.notifier.standing());
+    QCOMPARE(fresh.shownText(), toCheck);
+    QCOMPARE(fresh.counterText(), QStringLiteral("1 of 4"));
+    // A doubt about a write stands with it, before the refusals.
+    LateOutcome::Write(till.notifier, QStringLiteral("Payment of UGX 5,000 from Ssempala Agnes"))
+        .mayBeRecorded(QStringLiteral("The connection was lost before the server answered."));
+    QTRY_COMPARE(fresh.count(), 5);
+    const QStringList now = till.standing();
+    QVERIFY2(now.at(0) == toCheck || now.at(1) == toCheck, qPrintable(now.join(u'|')));
+    QVERIFY2(now.at(0).startsWith(QStringLiteral("Payment of UGX 5,000")) || now.at(1).startsWith(QStringLiteral("Payment of UGX 5,000")),
+             qPrintable(now.join(u'|')));
+    QCOMPARE(fresh.shownText(), toCheck);
 }
 
 void TestStandingOnTheTill::heldTransactionsKeepsItsCloseStill_data()

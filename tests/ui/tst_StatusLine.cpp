@@ -196,7 +196,9 @@ void TestStatusLine::turningLeavesItsButtonsWhereTheyAre()
 }
 
 // What comes while an item shows is counted, and shows when the cashier
-// turns to it; the first to come shows at once.
+// turns to it; the first to come shows at once. A doubt that comes stands
+// before how things are (it needs the cashier more), without taking the
+// place of the item shown.
 void TestStatusLine::aNewItemIsCountedNotBroughtForward()
 {
     Window w(QSize(1024, 700));
@@ -207,11 +209,11 @@ void TestStatusLine::aNewItemIsCountedNotBroughtForward()
     QCOMPARE(w.line->property("tone").toString(), QStringLiteral("calm"));
     w.notes.add(QStringLiteral("Payment of UGX 500,000 to Kampala Wholesalers: it may have been recorded."));
     QCOMPARE(w.line->shownText(), QStringLiteral("Working offline."));
-    QCOMPARE(w.line->counterText(), QStringLiteral("1 of 2"));
+    QCOMPARE(w.line->counterText(), QStringLiteral("2 of 2"));
     QTest::mouseClick(w.line->nextButton(), Qt::LeftButton);
     QCOMPARE(w.line->shownText(), QStringLiteral("Payment of UGX 500,000 to Kampala Wholesalers: it may have been recorded."));
     QCOMPARE(w.line->shownTone(), StandingItem::Tone::Warning);
-    QCOMPARE(w.line->counterText(), QStringLiteral("2 of 2"));
+    QCOMPARE(w.line->counterText(), QStringLiteral("1 of 2"));
 }
 
 void TestStatusLine::nothingUnderThePointerMovesOrChangesMeaning_data()
@@ -270,25 +272,26 @@ void TestStatusLine::nothingUnderThePointerMovesOrChangesMeaning()
     QCOMPARE(w.line->shownText(), shown.text);
     stillUnder("turned round");
 
-    // Five, the one shown last; the third's sale changes state, one comes,
-    // the first goes: the line stays on its item, counting the others.
+    // Five, the one shown among them (the refusals before it: they need the
+    // cashier more); the third's sale changes state, one comes, the first
+    // goes: the line stays on its item, counting the others.
     QList<StandingItem> five{item(QStringLiteral("offline"), QStringLiteral("Working offline."), StandingItem::Tone::Calm),
                              closable(QStringLiteral("refused:2"), QStringLiteral("Sale for Nakato Grace: refused.")),
                              closable(QStringLiteral("refused:3"), QStringLiteral("Sale for Auma Ruth: refused.")),
                              item(QStringLiteral("unsure:4"), QStringLiteral("Payment of UGX 1,000: may be recorded.")),
                              shown};
     w.fixed.set(five);
-    QCOMPARE(w.line->counterText(), QStringLiteral("5 of 5"));
+    QCOMPARE(w.line->counterText(), QStringLiteral("4 of 5"));
     stillUnder("five");
     five[2] = item(QStringLiteral("to-check:3"), QStringLiteral("Sale for Auma Ruth: it may already be on the server."));
     w.fixed.set(five);
-    QCOMPARE(w.line->counterText(), QStringLiteral("5 of 5"));
+    QCOMPARE(w.line->counterText(), QStringLiteral("4 of 5"));
     QCOMPARE(w.line->shownText(), shown.text);
     QVERIFY(!w.line->closeButton()->isVisible());
     stillUnder("another changed");
     five.insert(1, closable(QStringLiteral("refused:6"), QStringLiteral("Sale for Mugisha Paul: refused.")));
     w.fixed.set(five);
-    QCOMPARE(w.line->counterText(), QStringLiteral("6 of 6"));
+    QCOMPARE(w.line->counterText(), QStringLiteral("5 of 6"));
     QCOMPARE(w.line->shownText(), shown.text);
     stillUnder("another came");
     five.removeFirst();
@@ -332,7 +335,7 @@ void TestStatusLine::aTextTooLongForItsLinesShowsWholeOnAsk()
     QStringList texts;
     for (const QLabel *l : panel->findChildren<QLabel *>(QStringLiteral("StatusLinePanelText")))
         texts << l->text();
-    QCOMPARE(texts, (QStringList{shortText, longest}));
+    QCOMPARE(texts, (QStringList{longest, shortText}));
     // Inside the window, above the line, and the page did not move.
     const QRect panelRect(panel->mapTo(&w.window, QPoint(0, 0)), panel->size());
     QVERIFY(w.window.rect().contains(panelRect));

@@ -519,13 +519,14 @@ void TestStockRequestForms::requestAnswersKeepTheFormOpen()
     QPointer<MaterialRequestDialog> open = form;
     form->submitMaterialRequest();
     QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), 10000);
-    // It stands until the cashier has checked and closes it.
+    // Told at once, and it stands until the cashier has checked and closes it.
     const QString unsure = QStringLiteral("Material request for 1 item: The request may have been recorded already: "
                                           "check the material requests before sending it again. The server did not "
                                           "answer in time.");
     QVERIFY(f.env.notifier.stood().contains(unsure));
     QVERIFY(f.env.notifier.untilClosedTexts().contains(unsure));
-    QVERIFY(!f.messages().contains(unsure));
+    QCOMPARE(f.messages().last(), unsure);
+    QVERIFY(f.env.notifier.lastShown().options.warning);
     QCOMPARE(f.env.requestsTo(kCreateRequest), posts + 1);
 }
 

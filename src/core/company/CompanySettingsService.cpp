@@ -147,7 +147,8 @@ QCoro::Task<SaveResult> updateCompanyInfo(Endpoint endpoint, QJsonObject body, S
     bool raised = false; // a failure the save itself found (refused, no message)
 
     ApiRequest req = saveRequest(endpoint, body);
-    const LateOutcome::Maker maker = LateOutcome::makerNow(notifier);
+    // What came of it is its maker's, also when the dialog has closed.
+    LateOutcome::Write write(notifier, QStringLiteral("Change to the company settings"));
     const ApiReply reply = co_await endpoint.api->send(std::move(req));
     // Only the server's own answer, read whole, says saved or refused: of any
     // other (none, a gateway's page, one that cannot be read) nothing is
@@ -175,8 +176,7 @@ QCoro::Task<SaveResult> updateCompanyInfo(Endpoint endpoint, QJsonObject body, S
             ? QStringLiteral("The change may have been saved: the settings were read back from the server, open them to "
                              "see what it holds.")
             : QStringLiteral("The change may have been saved: check the company settings before saving again.");
-        if (notifier)
-            LateOutcome::mayBeRecorded(*notifier, maker, QStringLiteral("Company settings"), Sentences::join(cause, next));
+        write.mayBeRecorded(Sentences::join(cause, next));
         co_return result;
     } else if (!answered) {
         failure = reply.errorMessage;
@@ -201,6 +201,8 @@ QCoro::Task<SaveResult> updateCompanyInfo(Endpoint endpoint, QJsonObject body, S
     if (failure.isEmpty()) {
         const std::optional<QJsonObject> readBack = co_await fetchUpdatedCompanyInfo(endpoint);
         if (!readBack) {
+            if (!open(isOpen))
+                write.recorded();
             notify(notifier, isOpen, QStringLiteral("Update succeeded but failed to fetch latest data"), true, 4000);
             result.status = SaveResult::Status::ReadBackFailed;
             co_return result;
@@ -216,6 +218,8 @@ QCoro::Task<SaveResult> updateCompanyInfo(Endpoint endpoint, QJsonObject body, S
                 context.auth->loadCompanyInfo();
             const QJsonObject saved = readBack->value(kMessage).toObject();
             const bool matches = readBackMatches(body, saved);
+            if (!open(isOpen))
+                write.recorded();
             notify(notifier, isOpen, readBackSummary(body, saved), !matches, 8000);
             if (matches) {
                 qCInfo(lcCompanySettings).noquote() << LogSym::Ok << "Company record saved, read back and stored";
@@ -232,6 +236,8 @@ QCoro::Task<SaveResult> updateCompanyInfo(Endpoint endpoint, QJsonObject body, S
 
     const QString text = raised ? QStringLiteral("Exception: ") + failure : failure;
     qCWarning(lcCompanySettings).noquote() << LogSym::Error << "Saving the company record failed:" << text;
+    if (!open(isOpen))
+        write.refused(firstLine(text));
     notify(notifier, isOpen, QStringLiteral("Failed to update: ") + firstLine(text), true, 5000);
     result.status = SaveResult::Status::Failed;
     result.error = text;

@@ -1,16 +1,28 @@
 #include "core/platform/ClosableNotices.h"
 
 #include "core/platform/Logging.h"
+#include "core/storage/KeptCopies.h"
 #include "core/storage/PreferenceStore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 
 namespace {
 
-QString keyOf(quint64 id)
+// Where a version before this one kept each user's notices, one value per
+// user; read once and carried into the kept value.
+const QString kEarlierPrefix = QStringLiteral("until_closed_");
+
+const QString kId = QStringLiteral("id");
+const QString kMaker = QStringLiteral("maker");
+const QString kText = QStringLiteral("text");
+const QString kTone = QStringLiteral("tone");
+const QString kSending = QStringLiteral("sending");
+
+QString keyOf(const QString &id)
 {
-    return QStringLiteral("until-closed:%1").arg(id);
+    return QStringLiteral("until-closed:") + id;
 }
 
 QString toneName(StandingItem::Tone tone)
@@ -34,16 +46,132 @@ StandingItem::Tone toneOf(const QString &name)
     return StandingItem::Tone::Warning;
 }
 
+QJsonObject entryOf(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
 } // namespace
 
-QString ClosableNotices::storeKeyOf(const QString &userKey)
+KeptValue ClosableNotices::keptValue()
 {
-    return QStringLiteral("until_closed_") + userKey;
+    KeptValue value{QString::fromLatin1(kStoreKey), KeptValue::Form::StringList, {}, {}};
+    // A notice is named by its id through its one rewrite (a write under way
+    // whose outcome takes its note's place).
+    value.identity = [](const QJsonObject &entry) { return entry.value(kId).toString(); };
+    value.describe = [](const QJsonObject &entry) {
+        return QStringLiteral("the notice for %1: %2").arg(entry.value(kMaker).toString(), entry.value(kText).toString());
+    };
+    value.saleId = [](const QJsonObject &) { return QString(); };
+    value.noun = QStringLiteral("notice");
+    value.sales = false;
+    return value;
+}
+
+QString ClosableNotices::notKeptText()
+{
+    return QStringLiteral("This notice could not be saved on this computer (its disk may be full, or its settings "
+                          "cannot be written): it stands only until the program closes.");
+}
+
+QString ClosableNotices::interruptedText(const QString &what)
+{
+    return QStringLiteral("%1: the program ended before the server answered. It may have been recorded: check the "
+                          "records before doing it again.")
+        .arg(what);
+}
+
+QString ClosableNotices::newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 void ClosableNotices::keepIn(PreferenceStore *store)
 {
     m_store = store;
+    readStored();
+    Q_EMIT changed();
+}
+
+void ClosableNotices::readStored()
+{
+    if (!m_store)
+        return;
+    QList<Entry> read;
+    bool rewrite = false;
+    const QStringList rows = m_store->getStringList(QString::fromLatin1(kStoreKey)).value_or(QStringList());
+    for (const QString &row : rows) {
+        const QJsonObject o = entryOf(row);
+        Entry e;
+        e.id = o.value(kId).toString();
+        e.maker = o.value(kMaker).toString();
+        e.text = o.value(kText).toString();
+        e.tone = toneOf(o.value(kTone).toString());
+        if (e.id.isEmpty() || e.maker.isEmpty() || e.text.isEmpty())
+            continue;
+        if (o.value(kSending).toBool()) {
+            // Sent by a program that ended before its answer came.
+            e.text = interruptedText(e.text);
+            e.tone = StandingItem::Tone::Warning;
+            rewrite = true;
+        }
+        read.append(e);
+    }
+    // Each user's own value, as an earlier version kept them.
+    QStringList earlier;
+    for (const QString &key : m_store->keys()) {
+        if (!key.startsWith(kEarlierPrefix))
+            continue;
+        earlier.append(key);
+        const QString maker = key.mid(kEarlierPrefix.size());
+        const QStringList those = m_store->getStringList(key).value_or(QStringList());
+        for (const QString &row : those) {
+            const QJsonObject o = entryOf(row);
+            const QString text = o.value(kText).toString();
+            if (maker.isEmpty() || text.isEmpty())
+                continue;
+            read.append({newId(), maker, text, toneOf(o.value(kTone).toString()), false, true});
+        }
+    }
+    // The till's stay; the users' are what the store holds.
+    m_entries.removeIf([](const Entry &e) { return !e.maker.isEmpty(); });
+    m_entries += read;
+    if ((rewrite || !earlier.isEmpty()) && store()) {
+        for (const QString &key : std::as_const(earlier))
+            m_store->remove(key);
+    }
+}
+
+bool ClosableNotices::store()
+{
+    if (!m_store)
+        return true;
+    QStringList rows;
+    for (const Entry &e : std::as_const(m_entries)) {
+        if (e.maker.isEmpty())
+            continue;
+        QJsonObject o{{kId, e.id}, {kMaker, e.maker}, {kText, e.text}, {kTone, toneName(e.tone)}};
+        if (e.underWay)
+            o.insert(kSending, true);
+        rows.append(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    }
+    const QString key = QString::fromLatin1(kStoreKey);
+    const bool ok = rows.isEmpty() ? (!m_store->contains(key) || m_store->remove(key)) : m_store->setStringList(key, rows);
+    if (ok) {
+        for (Entry &e : m_entries)
+            e.kept = true;
+    } else {
+        qCWarning(lcPrefs).noquote() << LogSym::Error << "Could not store the notices that stand until closed";
+    }
+    return ok;
+}
+
+qsizetype ClosableNotices::indexOf(const QString &id) const
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries.at(i).id == id)
+            return i;
+    return -1;
 }
 
 void ClosableNotices::setUser(const QString &userKey)
@@ -51,71 +179,84 @@ void ClosableNotices::setUser(const QString &userKey)
     if (userKey == m_user)
         return;
     m_user = userKey;
-    // Read again at each sign-in: what was stored is what stands.
-    if (!userKey.isEmpty())
-        m_byUser.insert(userKey, stored(userKey));
     Q_EMIT changed();
 }
 
-QList<ClosableNotices::Entry> ClosableNotices::stored(const QString &userKey)
-{
-    if (!m_store)
-        return m_byUser.value(userKey);
-    QList<Entry> out;
-    const QStringList rows = m_store->getStringList(storeKeyOf(userKey)).value_or(QStringList());
-    for (const QString &row : rows) {
-        const QJsonObject o = QJsonDocument::fromJson(row.toUtf8()).object();
-        const QString text = o.value(QLatin1String("text")).toString();
-        if (text.isEmpty())
-            continue;
-        out.append({m_next++, text, toneOf(o.value(QLatin1String("tone")).toString())});
-    }
-    return out;
-}
-
-void ClosableNotices::store(const QString &userKey)
-{
-    if (!m_store)
-        return;
-    const QList<Entry> entries = m_byUser.value(userKey);
-    const QString key = storeKeyOf(userKey);
-    bool ok = true;
-    if (entries.isEmpty()) {
-        ok = !m_store->contains(key) || m_store->remove(key);
-    } else {
-        QStringList rows;
-        for (const Entry &e : entries)
-            rows.append(QString::fromUtf8(
-                QJsonDocument(QJsonObject{{QStringLiteral("text"), e.text}, {QStringLiteral("tone"), toneName(e.tone)}})
-                    .toJson(QJsonDocument::Compact)));
-        ok = m_store->setStringList(key, rows);
-    }
-    // It still stands for now; only a restart would lose it.
-    if (!ok)
-        qCWarning(lcPrefs).noquote() << LogSym::Error << "Could not store the notices that stand until closed";
-}
-
-void ClosableNotices::addFor(const QString &owner, const QString &text, StandingItem::Tone tone)
+bool ClosableNotices::addFor(const QString &maker, const QString &text, StandingItem::Tone tone)
 {
     // Each is its own: two payments of the same amount to the same supplier
     // whose answers were both lost are two that may have been recorded.
-    if (owner.isEmpty()) {
-        m_till.append({m_next++, text, tone});
-        Q_EMIT changed();
-        return;
+    m_entries.append({newId(), maker, text, tone, false, true});
+    bool kept = true;
+    if (!maker.isEmpty()) {
+        kept = store();
+        if (!kept)
+            m_entries.last().kept = false;
     }
-    if (!m_byUser.contains(owner))
-        m_byUser.insert(owner, stored(owner));
-    m_byUser[owner].append({m_next++, text, tone});
-    store(owner);
-    if (owner == m_user)
+    if (maker.isEmpty() || maker == m_user)
         Q_EMIT changed();
+    return kept;
 }
 
 void ClosableNotices::addForTill(const QString &text, StandingItem::Tone tone)
 {
-    m_till.append({m_next++, text, tone});
+    m_entries.append({newId(), QString(), text, tone, false, true});
     Q_EMIT changed();
+}
+
+QString ClosableNotices::beginWrite(const QString &maker, const QString &what)
+{
+    const QString id = newId();
+    m_entries.append({id, maker, what, StandingItem::Tone::Warning, true, true});
+    // Noted where a start finds it; a write whose note could not be kept is
+    // sent all the same, and what comes of it is kept when it comes.
+    if (!maker.isEmpty() && !store())
+        m_entries.last().kept = false;
+    Q_EMIT underWayChanged();
+    return id;
+}
+
+void ClosableNotices::settleWrite(const QString &id)
+{
+    const qsizetype at = indexOf(id);
+    if (at < 0 || !m_entries.at(at).underWay)
+        return;
+    const bool stored = !m_entries.at(at).maker.isEmpty();
+    m_entries.removeAt(at);
+    if (stored)
+        store();
+    Q_EMIT underWayChanged();
+}
+
+bool ClosableNotices::settleWrite(const QString &id, const QString &text, StandingItem::Tone tone)
+{
+    const qsizetype at = indexOf(id);
+    if (at < 0 || !m_entries.at(at).underWay)
+        return false;
+    Entry &e = m_entries[at];
+    e.text = text;
+    e.tone = tone;
+    e.underWay = false;
+    const QString maker = e.maker;
+    bool kept = true;
+    if (!maker.isEmpty()) {
+        kept = store();
+        if (!kept)
+            m_entries[indexOf(id)].kept = false;
+    }
+    Q_EMIT underWayChanged();
+    if (maker.isEmpty() || maker == m_user)
+        Q_EMIT changed();
+    return kept;
+}
+
+QStringList ClosableNotices::underWay(const QString &maker) const
+{
+    QStringList out;
+    for (const Entry &e : m_entries)
+        if (e.underWay && e.maker == maker)
+            out.append(e.text);
+    return out;
 }
 
 QStringList ClosableNotices::texts() const
@@ -129,41 +270,42 @@ QStringList ClosableNotices::texts() const
 QList<StandingItem> ClosableNotices::standingItems() const
 {
     QList<StandingItem> out;
-    const auto append = [&out](const QList<Entry> &entries) {
-        for (const Entry &e : entries) {
-            StandingItem item;
-            item.key = keyOf(e.id);
-            item.text = e.text;
-            item.tone = e.tone;
-            item.closable = true;
-            out.append(item);
-        }
+    const auto append = [&out](const Entry &e) {
+        StandingItem item;
+        item.key = keyOf(e.id);
+        item.text = e.kept ? e.text : e.text + u' ' + notKeptText();
+        item.tone = e.tone;
+        item.closable = true;
+        // A write of a user's that may have been recorded: what most needs
+        // the cashier, with the sales that may be on the server.
+        item.mayBeRecorded = !e.maker.isEmpty() && e.tone == StandingItem::Tone::Warning;
+        out.append(item);
     };
-    append(m_till);
+    for (const Entry &e : m_entries)
+        if (e.maker.isEmpty() && !e.underWay)
+            append(e);
     // Nobody signed in: nobody's.
     if (!m_user.isEmpty())
-        append(m_byUser.value(m_user));
+        for (const Entry &e : m_entries)
+            if (e.maker == m_user && !e.underWay)
+                append(e);
     return out;
 }
 
 void ClosableNotices::close(const QString &key)
 {
-    for (qsizetype i = 0; i < m_till.size(); ++i) {
-        if (keyOf(m_till.at(i).id) == key) {
-            m_till.removeAt(i);
-            Q_EMIT changed();
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const Entry &e = m_entries.at(i);
+        if (e.underWay || keyOf(e.id) != key)
+            continue;
+        // Only what is shown: the till's, or the signed-in user's own.
+        if (!e.maker.isEmpty() && e.maker != m_user)
             return;
-        }
-    }
-    if (m_user.isEmpty())
+        const bool stored = !e.maker.isEmpty();
+        m_entries.removeAt(i);
+        if (stored)
+            store();
+        Q_EMIT changed();
         return;
-    QList<Entry> &mine = m_byUser[m_user];
-    for (qsizetype i = 0; i < mine.size(); ++i) {
-        if (keyOf(mine.at(i).id) == key) {
-            mine.removeAt(i);
-            store(m_user);
-            Q_EMIT changed();
-            return;
-        }
     }
 }

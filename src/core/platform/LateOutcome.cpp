@@ -2,6 +2,8 @@
 
 #include "core/platform/Notifier.h"
 
+#include <utility>
+
 namespace {
 
 QString recordedText(const QString &what, const QString &document)
@@ -11,7 +13,7 @@ QString recordedText(const QString &what, const QString &document)
                          : QStringLiteral("%1 was recorded as %2.").arg(what, doc);
 }
 
-QString notRecordedText(const QString &what, const QString &reason)
+QString refusedText(const QString &what, const QString &reason)
 {
     return QStringLiteral("%1: %2").arg(what, reason);
 }
@@ -20,44 +22,80 @@ QString notRecordedText(const QString &what, const QString &reason)
 
 namespace LateOutcome {
 
-void recorded(Notifier &notifier, const QString &what, const QString &document)
+Write::Write(Notifier *notifier, QString what)
+    : m_notifier(notifier)
+    , m_what(std::move(what))
 {
-    Notifier::Options o;
-    o.durationMs = kRecordedMs;
-    o.isError = false;
-    // The document's name is what it is for: never cut off.
-    o.whole = true;
-    notifier.show(recordedText(what, document), o);
-}
-
-void notRecorded(Notifier &notifier, const QString &what, const QString &reason)
-{
-    Notifier::Options o;
-    o.isError = true;
-    o.durationMs = kRecordedMs;
-    o.whole = true;
-    notifier.show(notRecordedText(what, reason), o);
-}
-
-Maker makerNow(Notifier *notifier)
-{
-    return {notifier ? notifier->untilClosed().user() : QString()};
-}
-
-void mayBeRecorded(Notifier &notifier, const Maker &maker, const QString &what, const QString &reason)
-{
-    // Not a message that passes: it stands until its maker has checked.
-    notifier.untilClosed().addFor(maker.user, notRecordedText(what, reason));
-}
-
-void told(Notifier *notifier, const QString &what, bool recorded, const QString &document, const QString &reason)
-{
-    if (!notifier)
+    if (!m_notifier)
         return;
-    if (recorded)
-        LateOutcome::recorded(*notifier, what, document);
+    ClosableNotices &notices = m_notifier->untilClosed();
+    m_maker = notices.user();
+    m_id = notices.beginWrite(m_maker, m_what);
+}
+
+Write::~Write()
+{
+    // Told on its screen, or not at all: no longer under way.
+    if (m_notifier && !m_id.isEmpty())
+        m_notifier->untilClosed().settleWrite(m_id);
+}
+
+bool Write::makerIsHere() const
+{
+    return m_notifier && m_notifier->untilClosed().user() == m_maker;
+}
+
+void Write::tell(const QString &text, StandingItem::Tone tone)
+{
+    if (!m_notifier)
+        return;
+    ClosableNotices &notices = m_notifier->untilClosed();
+    const QString id = std::exchange(m_id, QString());
+    const bool unsure = tone == StandingItem::Tone::Warning;
+    // A write made while nobody was signed in is the till's: told to whoever
+    // is there, never on the sign-in page.
+    const bool here = m_maker.isEmpty() ? !notices.user().isEmpty() : makerIsHere();
+    bool kept = true;
+    if (unsure || !here) {
+        // It stands for its maker (a doubt until they have checked; anything
+        // else until they have seen it), in its note's place.
+        kept = id.isEmpty() ? notices.addFor(m_maker, text, tone) : notices.settleWrite(id, text, tone);
+    } else if (!id.isEmpty()) {
+        notices.settleWrite(id);
+    }
+    if (!here)
+        return;
+    Notifier::Options o;
+    o.durationMs = kRecordedMs;
+    o.isError = tone == StandingItem::Tone::Failure;
+    o.warning = unsure;
+    // The document's name, the reason, and where it could not be kept, are
+    // what it is for: never cut off.
+    o.whole = true;
+    m_notifier->show(kept ? text : text + u' ' + ClosableNotices::notKeptText(), o);
+}
+
+void Write::recorded(const QString &document)
+{
+    tell(recordedText(m_what, document), StandingItem::Tone::Calm);
+}
+
+void Write::refused(const QString &reason)
+{
+    tell(refusedText(m_what, reason), StandingItem::Tone::Failure);
+}
+
+void Write::mayBeRecorded(const QString &reason)
+{
+    tell(refusedText(m_what, reason), StandingItem::Tone::Warning);
+}
+
+void Write::told(bool wasRecorded, const QString &document, const QString &reason)
+{
+    if (wasRecorded)
+        recorded(document);
     else
-        notRecorded(*notifier, what, reason);
+        refused(reason);
 }
 
 } // namespace LateOutcome

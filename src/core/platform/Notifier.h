@@ -57,8 +57,10 @@ public:
 
     // Every standing item of the program: what the window's place for them shows.
     StandingBoard &standing() { return m_standing; }
-    // What stands until the cashier closes it: the writes that may have been
-    // recorded (LateOutcome::mayBeRecorded), a store found damaged at start.
+    // What stands until the cashier closes it: what came of a user's writes
+    // that was not told to them at once, and the writes that may have been
+    // recorded (LateOutcome::Write), a store found damaged at start; and the
+    // writes still under way.
     ClosableNotices &untilClosed() { return m_untilClosed; }
 
     void success(const QString &message, int durationMs = 2000, const QString &work = {})

@@ -29,12 +29,30 @@ bool StandingBoard::holds(const StandingSource *source) const
                                  [source](const QPointer<StandingSource> &s) { return s.data() == source; });
 }
 
+namespace {
+
+int needOf(const StandingItem &item)
+{
+    if (item.mayBeRecorded)
+        return 0;
+    switch (item.tone) {
+    case StandingItem::Tone::Failure: return 1;
+    case StandingItem::Tone::Warning: return 2;
+    case StandingItem::Tone::Calm: break;
+    }
+    return 3;
+}
+
+} // namespace
+
 QList<StandingItem> StandingBoard::items() const
 {
     QList<StandingItem> out;
     for (const QPointer<StandingSource> &source : m_sources)
         if (source)
             out += source->standingItems();
+    std::stable_sort(out.begin(), out.end(),
+                     [](const StandingItem &a, const StandingItem &b) { return needOf(a) < needOf(b); });
     return out;
 }
 

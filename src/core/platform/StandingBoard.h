@@ -25,11 +25,14 @@ struct StandingItem
     std::function<void()> action;
     // Whether the cashier may close it; the others go when they stop being true.
     bool closable = false;
+    // A sale or a write that may already be on the server: what most needs
+    // the cashier, so it stands before everything else.
+    bool mayBeRecorded = false;
 
     bool operator==(const StandingItem &other) const
     {
         return key == other.key && text == other.text && tone == other.tone && actionLabel == other.actionLabel
-            && closable == other.closable;
+            && closable == other.closable && mayBeRecorded == other.mayBeRecorded;
     }
 };
 
@@ -50,9 +53,12 @@ Q_SIGNALS:
     void changed();
 };
 
-// Every standing item of the program, source after source, in the order the
-// sources were added: what the window's place for them shows. A source that
-// is destroyed leaves it.
+// Every standing item of the program: what the window's place for them
+// shows. What most needs the cashier comes first, whichever source holds it
+// and however old it is: a sale or write that may already be on the server,
+// then what was refused or failed, then what else waits for the cashier, then
+// how things are; alike ones source after source, in the order the sources
+// were added. A source that is destroyed leaves it.
 class StandingBoard : public QObject
 {
     Q_OBJECT

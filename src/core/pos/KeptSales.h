@@ -2,6 +2,7 @@
 
 #include "core/format/Json.h"
 #include "core/format/Money.h"
+#include "core/platform/ClosableNotices.h"
 #include "core/pos/HeldSales.h"
 #include "core/pos/PendingTransaction.h"
 #include "core/storage/PreferenceStore.h"
@@ -58,4 +59,12 @@ inline QList<KeptValue> keptSales()
     queued.saleId = queued.identity; // a queued sale is kept under its pending id
     queued.noun = QStringLiteral("queued sale");
     return {held, queued};
+}
+
+// Every stored value kept entry by entry in files of its own: the held and
+// queued sales, and what came of the users' writes that stands for them
+// until closed (ClosableNotices).
+inline QList<KeptValue> keptValues()
+{
+    return keptSales() << ClosableNotices::keptValue();
 }

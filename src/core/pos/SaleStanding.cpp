@@ -182,6 +182,7 @@ QList<StandingItem> SaleStanding::standingItems() const
             item.tone = acceptedNotRecorded(sale)
                 ? StandingItem::Tone::Failure
                 : StandingItem::Tone::Warning;
+            item.mayBeRecorded = true;
             if (m_actions.openPending) {
                 item.actionLabel = QStringLiteral("Open");
                 item.action = m_actions.openPending;
@@ -214,6 +215,7 @@ QList<StandingItem> SaleStanding::standingItems() const
             // Perhaps on the server waits for a check; a refusal failed.
             item.tone = held.mayBeRecorded || isInterrupted(held) ? StandingItem::Tone::Warning
                                                                   : StandingItem::Tone::Failure;
+            item.mayBeRecorded = held.mayBeRecorded || isInterrupted(held);
             item.closable = true;
             if (m_actions.openHeld) {
                 item.actionLabel = QStringLiteral("Open");

@@ -304,7 +304,8 @@ void ReceivePaymentService::setCreating(bool on)
 }
 
 QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createCustomer(QString name, QString number,
-                                                                                       QString email)
+                                                                                       QString email,
+                                                                                       std::function<bool()> formOpen)
 {
     if (m_isCreatingCustomer)
         co_return CreateOutcome::Busy;
@@ -315,10 +316,14 @@ QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createC
     QPointer<ReceivePaymentService> self(this);
     setCreating(true);
     ApiRequest request = createCustomerRequest(m_baseUrl, m_session.apiCredentials(), name, number, email);
-    const LateOutcome::Maker maker = LateOutcome::makerNow(&m_notifier);
+    // The application's notifier outlives the sheet: what came of the
+    // customer is told to whoever made it, also when the sheet has gone.
+    Notifier &notifier = m_notifier;
+    LateOutcome::Write write(notifier, QStringLiteral("New customer ") + name.trimmed());
     ApiReply reply = co_await m_api.send(std::move(request));
-    if (!self)
-        co_return CreateOutcome::Failed;
+    // Its form (or the sheet with it) closed before the answer: told naming
+    // the customer, as every write whose screen has gone.
+    const bool formGone = !self || (formOpen && !formOpen());
 
     CreateOutcome outcome = CreateOutcome::Failed;
     // Status 200 with the server's own JSON object made the customer, whatever
@@ -326,32 +331,43 @@ QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createC
     // gateway's page, a 200 page, no answer) leaves it open.
     if (PostFailure::bookedBy200(reply)) {
         qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Customer created";
-        m_notifier.success(QStringLiteral("Customer created successfully!"), kShortMs);
-        co_await fetchCustomers();
-        if (!self)
-            co_return CreateOutcome::Created;
+        if (formGone)
+            write.recorded();
+        else
+            notifier.success(QStringLiteral("Customer created successfully!"), kShortMs);
         outcome = CreateOutcome::Created;
     } else if (PostFailure::unsureAfter200(reply)) {
         // Perhaps created: told once, naming the customer, standing until it
         // is closed; the list reloads to show whether it is there, and the
         // form lets go of it rather than create it twice.
-        const QString what = QStringLiteral("customer");
-        const QString where = QStringLiteral("the customer list");
-        const QString error = PostFailure::unsureText(reply, what, where);
+        const QString error = PostFailure::unsureText(reply, QStringLiteral("customer"), QStringLiteral("the customer list"));
         qCWarning(lcReceivePayment).noquote() << LogSym::Warn << "Customer may have been created:" << error;
-        LateOutcome::mayBeRecorded(m_notifier, maker, QStringLiteral("New customer ") + name.trimmed(), error);
+        write.mayBeRecorded(error);
         outcome = CreateOutcome::Unsure;
-        setCreating(false);
-        co_await fetchCustomers();
-        co_return outcome;
     } else if (reply.httpStatus != 0) {
         qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Customer creation refused: HTTP" << reply.httpStatus;
-        m_notifier.error(QStringLiteral("Failed to create customer."), kShortMs);
+        const QString refused = QStringLiteral("Failed to create customer.");
+        if (formGone)
+            write.refused(refused);
+        else
+            notifier.error(refused, kShortMs);
         outcome = CreateOutcome::Refused;
     } else {
-        const QString error = transportText(reply);
-        qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error creating customer:" << error;
-        m_notifier.error(QStringLiteral("Error creating customer: ") + error, kErrorMs);
+        const QString error = QStringLiteral("Error creating customer: ") + transportText(reply);
+        qCWarning(lcReceivePayment).noquote() << LogSym::Error << error;
+        if (formGone)
+            write.refused(error);
+        else
+            notifier.error(error, kErrorMs);
+    }
+    if (!self)
+        co_return outcome;
+    if (outcome == CreateOutcome::Unsure)
+        setCreating(false);
+    if (outcome == CreateOutcome::Created || outcome == CreateOutcome::Unsure) {
+        co_await fetchCustomers();
+        if (!self)
+            co_return outcome;
     }
     setCreating(false);
     co_return outcome;
@@ -387,7 +403,7 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
     Notifier &notifier = m_notifier;
     const QPointer<SalesEvents> sales = m_sales;
     const QString party = m_selectedCustomer->displayName();
-    const LateOutcome::Maker maker = LateOutcome::makerNow(&notifier);
+    LateOutcome::Write write(notifier, QStringLiteral("Payment of %1 from %2").arg(Cents::ugx(amount), party));
     ApiReply reply = co_await m_api.send(std::move(request));
     // Booked (or perhaps booked): the customer's balance and the sales records
     // follow, also when the sheet has closed.
@@ -398,23 +414,22 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
         if (sales)
             sales->notifyChanged();
     }
-    const QString payment = QStringLiteral("Payment of %1 from %2").arg(Cents::ugx(amount), party);
     if (!self) {
         // The sheet is gone, but the cashier still learns what became of the payment.
         const PaymentAnswer &late = answer;
         if (late.recorded) {
             qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Payment processed after its sheet closed:" << late.message;
-            LateOutcome::recorded(notifier, payment, late.document);
+            write.recorded(late.document);
             result.outcome = PaymentOutcome::Posted;
         } else if (late.mayBeRecorded) {
             qCWarning(lcReceivePayment).noquote() << LogSym::Warn << "Payment may have been recorded after its sheet closed:"
                                                   << late.error;
-            LateOutcome::mayBeRecorded(notifier, maker, payment, late.error);
+            write.mayBeRecorded(late.error);
             result.outcome = PaymentOutcome::Unsure;
         } else {
             qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error processing payment after its sheet closed:"
                                                   << late.error;
-            LateOutcome::notRecorded(notifier, payment, late.error);
+            write.refused(late.error);
             result.outcome = PaymentOutcome::Failed;
         }
         co_return result;
@@ -434,7 +449,7 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
         // Perhaps booked: told once, naming the payment, standing until it is
         // closed; the form lets go of it so that it cannot be sent twice.
         qCWarning(lcReceivePayment).noquote() << LogSym::Warn << "Payment may have been recorded:" << answer.error;
-        LateOutcome::mayBeRecorded(m_notifier, maker, payment, answer.error);
+        write.mayBeRecorded(answer.error);
         resetForm();
         result.outcome = PaymentOutcome::Unsure;
     } else {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <QStringList>
 #include <chrono>
 #include <optional>
@@ -113,7 +114,11 @@ public:
     void selectCustomer(int filteredRow);
     void clearSelectedCustomer();
     void setSelectedPaymentMode(const QString &mode);
-    QCoro::Task<CreateOutcome> createCustomer(QString name, QString number, QString email);
+    // `formOpen` says whether the form that asked for it is still open: when
+    // it (or the sheet) has closed by the time the answer comes, the outcome
+    // is told naming the customer.
+    QCoro::Task<CreateOutcome> createCustomer(QString name, QString number, QString email,
+                                              std::function<bool()> formOpen = {});
     // Validates the fields (the mode is the selected one) and posts the payment
     // for the selected customer.
     QCoro::Task<PaymentResult> postPayment(ReceivePaymentForm::PaymentFields fields);

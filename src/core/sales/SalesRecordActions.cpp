@@ -237,7 +237,7 @@ QCoro::Task<ActionError> SalesRecordActions::post(Change change)
     const QString function = change.request.function;
     change.request.timeout = m_postTimeout;
     qCInfo(lcInvoices).noquote() << LogSym::Start << "Posting" << function;
-    const LateOutcome::Maker maker = LateOutcome::makerNow(notifier);
+    LateOutcome::Write write(notifier, change.from.what);
     ApiReply reply = co_await m_api.send(std::move(change.request));
     ActionError failure = failureOf(reply, change.refusal);
     // Neither the server's yes nor its no: the change may have been made.
@@ -265,9 +265,9 @@ QCoro::Task<ActionError> SalesRecordActions::post(Change change)
         if (mayBeRecorded) {
             // Perhaps done: it stays until it is closed, naming the change,
             // so that nobody does it again unseen.
-            LateOutcome::mayBeRecorded(*notifier, maker, change.from.what, *failure);
+            write.mayBeRecorded(*failure);
         } else if (dialogGone) {
-            LateOutcome::notRecorded(*notifier, change.from.what, *failure);
+            write.refused(*failure);
         } else if (!change.failureLead.isEmpty()) {
             notifier->error(change.failureLead + *failure, kNoticeMs);
         }
@@ -275,8 +275,7 @@ QCoro::Task<ActionError> SalesRecordActions::post(Change change)
     }
     qCInfo(lcInvoices).noquote() << LogSym::Ok << function << "done";
     if (dialogGone) {
-        LateOutcome::recorded(*notifier, change.from.what,
-                              change.documentKey ? documentNamed(reply, change.documentKey) : QString());
+        write.recorded(change.documentKey ? documentNamed(reply, change.documentKey) : QString());
     } else {
         notifier->success(change.successText, kNoticeMs);
     }

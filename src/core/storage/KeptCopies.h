@@ -33,6 +33,9 @@ struct KeptValue
     std::function<QString(const QJsonObject &)> saleId;
     // What an entry is, for a sale no trusted source names ("held sale").
     QString noun = QStringLiteral("sale");
+    // Whether its entries are sales, counted as held or queued sales where
+    // the user is told what came back (a notice kept for a user is not).
+    bool sales = true;
 };
 
 // A kept value's row as the store holds it.

@@ -29,15 +29,24 @@ QString sales(qsizetype count)
     return Counted::of(count, QStringLiteral("held or queued sale"), QStringLiteral("held or queued sales"));
 }
 
-// The sales no trusted source holds any more, by where their changed copies lie.
-QString lostSentence(const QStringList &lost)
+// The sales no trusted source holds any more, by where their changed copies
+// lie, and the notices kept for the users likewise.
+QString lostSentence(const QStringList &lost, const QStringList &notices = {})
 {
-    if (lost.isEmpty())
-        return {};
-    return QStringLiteral(" %1 could not be brought back: no trusted copy of %2 was left, and a changed copy cannot "
-                          "say what it held: %3.")
-        .arg(sales(lost.size()), Counted::noun(lost.size(), QStringLiteral("it"), QStringLiteral("them")),
-             lost.join(QStringLiteral("; ")));
+    const auto sentence = [](const QString &counted, const QStringList &those) {
+        return QStringLiteral(" %1 could not be brought back: no trusted copy of %2 was left, and a changed copy "
+                              "cannot say what it held: %3.")
+            .arg(counted, Counted::noun(those.size(), QStringLiteral("it"), QStringLiteral("them")),
+                 those.join(QStringLiteral("; ")));
+    };
+    QString out;
+    if (!lost.isEmpty())
+        out += sentence(sales(lost.size()), lost);
+    if (!notices.isEmpty())
+        out += sentence(Counted::of(notices.size(), QStringLiteral("notice kept for a user"),
+                                    QStringLiteral("notices kept for the users")),
+                        notices);
+    return out;
 }
 
 // The sales posted that the store itself recorded, from a salvaged row.
@@ -51,8 +60,9 @@ QSet<QString> sentInRows(const QList<SalvagedRow> &rows)
 
 struct KeptOutcome
 {
-    int entries = 0;
+    int entries = 0; // of the held and queued sales
     QStringList lost;
+    QStringList lostNotices;
     QStringList lostCopies; // where the copies of the lost sales lay
     QList<std::pair<KeptValue, QStringList>> untrusted;
 };
@@ -75,14 +85,15 @@ KeptOutcome addKeptValues(QList<SalvagedRow> &rows, const KeptCopies &copies, bo
         }
         const KeptCopies::Settled s = copies.settle(value, stored, sent);
         // Set aside once the salvage is in place.
+        const int sales = value.sales ? static_cast<int>(s.entries.size()) : 0;
         for (const QString &name : s.lost) {
-            out.lost.append(copies.lostSale(value, name, copies.asideOf(value, name)));
+            (value.sales ? out.lost : out.lostNotices).append(copies.lostSale(value, name, copies.asideOf(value, name)));
             out.lostCopies.append(copies.pathOf(value, name));
         }
         if (!s.untrusted.isEmpty())
             out.untrusted.append({value, s.untrusted});
         if (s.asStored) {
-            out.entries += static_cast<int>(s.entries.size());
+            out.entries += sales;
             continue;
         }
         // A value that does not read whole is not carried into the fresh
@@ -97,7 +108,7 @@ KeptOutcome addKeptValues(QList<SalvagedRow> &rows, const KeptCopies &copies, bo
             *row = {value.key, QString(type), text};
         else
             rows.append({value.key, QString(type), text});
-        out.entries += static_cast<int>(s.entries.size());
+        out.entries += sales;
     }
     return out;
 }
@@ -118,7 +129,7 @@ QList<SalvagedRow> salvageRecord(QList<SalvagedRow> rows, const KeptOutcome &kep
             .arg(rows.size())
             .arg(kept.entries)
             .arg(QDir::toNativeSeparators(damagedCopy)) +
-        lostSentence(kept.lost);
+        lostSentence(kept.lost, kept.lostNotices);
     rows.append({kRecoveryNoticeKey, QString(kString), notice});
     rows.append({kSalvagedFromKey, QString(kString), QFileInfo(damagedCopy).fileName()});
     return rows;
@@ -269,6 +280,7 @@ void PreferenceStore::settleKeptValues()
     QStringList broughtBack;
     QStringList replaced;
     QStringList lost;
+    QStringList lostNotices;
     qsizetype restored = 0;
     KeptOutcome untrusted;
     QList<std::pair<KeptValue, std::optional<QStringList>>> settled;
@@ -283,16 +295,21 @@ void PreferenceStore::settleKeptValues()
         settled.append({value, s.entries});
         if (!s.untrusted.isEmpty())
             untrusted.untrusted.append({value, s.untrusted});
-        broughtBack += s.broughtBack;
-        replaced += s.replaced;
+        // The notices kept for the users come back where they stand; only
+        // the sales are told of here.
+        if (value.sales) {
+            broughtBack += s.broughtBack;
+            replaced += s.replaced;
+        }
         for (const QString &name : s.lost)
             if (!m_lostTold.contains(m_kept.pathOf(value, name)))
-                lost.append(m_kept.lostSale(value, name, m_kept.asideOf(value, name)));
+                (value.sales ? lost : lostNotices).append(m_kept.lostSale(value, name, m_kept.asideOf(value, name)));
         if (s.leftDropped > 0)
             qCWarning(lcPrefs).noquote() << LogSym::Warn << value.key << "held" << s.leftDropped
                                          << "entries whose sale had left; they stay gone";
         if (!row.found) {
-            restored += s.entries.size();
+            if (value.sales)
+                restored += s.entries.size();
             if (s.entries.isEmpty())
                 continue;
         } else if (KeptCopies::entriesOf(value, row.type, row.text) == s.entries) {
@@ -314,8 +331,8 @@ void PreferenceStore::settleKeptValues()
         notice << QStringLiteral("%1 in the settings stored on this computer differed from the copies kept beside "
                                  "them (a damaged file or lost last writes); the copies were taken: %2.")
                       .arg(sales(replaced.size()), replaced.join(QStringLiteral("; ")));
-    if (!lost.isEmpty())
-        notice << lostSentence(lost).trimmed();
+    if (!lost.isEmpty() || !lostNotices.isEmpty())
+        notice << lostSentence(lost, lostNotices).trimmed();
     if (!notice.isEmpty()) {
         qCWarning(lcPrefs).noquote() << LogSym::Warn << notice.join(u' ');
         // Kept in the store until told, after any notice not told yet.
@@ -391,6 +408,7 @@ void PreferenceStore::settleInMemory()
     m_fromCopies.clear();
     m_fromCopiesEntries = 0;
     m_lost.clear();
+    m_lostNotices.clear();
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     const QSet<QString> sent = m_open ? readSentSales(db) : QSet<QString>();
     for (const KeptValue &value : m_kept.values()) {
@@ -398,7 +416,7 @@ void PreferenceStore::settleInMemory()
         const KeptCopies::Settled s = m_kept.settle(value, row, sent);
         // Nothing is moved where the store cannot be written.
         for (const QString &name : s.lost)
-            m_lost.append(m_kept.lostSale(value, name, m_kept.pathOf(value, name)));
+            (value.sales ? m_lost : m_lostNotices).append(m_kept.lostSale(value, name, m_kept.pathOf(value, name)));
         if (s.asStored)
             continue;
         const std::optional<QStringList> stored =
@@ -406,7 +424,8 @@ void PreferenceStore::settleInMemory()
         if (stored == s.entries || (!stored && s.entries.isEmpty()))
             continue;
         m_fromCopies.insert(value.key, KeptCopies::storedForm(value, s.entries));
-        m_fromCopiesEntries += s.fromCopies;
+        if (value.sales)
+            m_fromCopiesEntries += s.fromCopies;
     }
     if (m_fromCopiesEntries > 0)
         qCWarning(lcPrefs).noquote() << LogSym::Warn << "Held and queued sales read from their copies:"
@@ -420,7 +439,7 @@ std::optional<QString> PreferenceStore::takeStartupNotice()
              ? QStringLiteral(" The held and queued sales were read from the copies kept beside it: %1.")
                    .arg(sales(m_fromCopiesEntries))
              : QString()) +
-        lostSentence(m_lost);
+        lostSentence(m_lost, m_lostNotices);
     const QString where = QDir::toNativeSeparators(m_filePath);
     if (!m_unsalvaged.isEmpty())
         return QStringLiteral("This computer cannot keep offline sales for now: the settings store at %1 %2 (%3). "

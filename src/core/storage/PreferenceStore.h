@@ -176,6 +176,7 @@ private:
     QHash<QString, std::pair<QChar, QString>> m_fromCopies;
     int m_fromCopiesEntries = 0;
     QStringList m_lost; // the sales of changed copies that nothing trusted holds, where the store cannot say so
+    QStringList m_lostNotices; // the notices kept for the users likewise
     QStringList m_lostTold; // the changed copies whose sales the salvage at this opening told of
     std::optional<Recovery> m_recovery;
 };

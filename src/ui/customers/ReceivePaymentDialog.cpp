@@ -43,17 +43,16 @@ QCoro::Task<> sendPayment(CustomerAccountsService service, QPointer<ReceivePayme
 {
     // Whatever became of it is told to whoever takes it now, not to whoever
     // is signed in when its answer comes.
-    const LateOutcome::Maker maker = LateOutcome::makerNow(notifier);
+    LateOutcome::Write write(notifier, QStringLiteral("Payment of %1 from %2")
+                                           .arg(Cents::ugx(amount), party.isEmpty() ? QStringLiteral("the customer") : party));
     CustomerAccountsService::PaymentPost post = co_await service.postPayment(mode, amount, party, remarks);
-    const QString payment = QStringLiteral("Payment of %1 from %2")
-                                .arg(Cents::ugx(amount), party.isEmpty() ? QStringLiteral("the customer") : party);
     if (post.accepted) {
         if (onDone)
             onDone(party);
         if (open())
             dialog->accept();
         else
-            LateOutcome::recorded(*notifier, payment, post.document);
+            write.recorded(post.document);
         co_return;
     }
     if (post.mayBeRecorded && onUncertain)
@@ -62,14 +61,14 @@ QCoro::Task<> sendPayment(CustomerAccountsService service, QPointer<ReceivePayme
     if (post.mayBeRecorded) {
         // Perhaps booked: told once, naming the payment, standing until it is
         // closed; the dialog does not stay to take it twice.
-        LateOutcome::mayBeRecorded(*notifier, maker, payment, error);
+        write.mayBeRecorded(error);
         if (open())
             dialog->reject();
         co_return;
     }
     if (!open()) {
         // Refused after the dialog went: still told, naming the payment.
-        LateOutcome::notRecorded(*notifier, payment, error);
+        write.refused(error);
         co_return;
     }
     notifier->error(QStringLiteral("Error processing payment: ") + error, 3000);

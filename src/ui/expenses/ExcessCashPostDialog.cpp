@@ -262,7 +262,9 @@ QCoro::Task<> PostExcessCashDialog::postExcessCash()
     // The opener hears of a post that settles after the dialog closed too: the
     // entry is on the server all the same.
     const std::function<void()> onPosted = m_onPosted;
-    const LateOutcome::Maker maker = LateOutcome::makerNow(&notifier);
+    LateOutcome::Write write(notifier, QStringLiteral("Excess cash of %1 for %2")
+                                           .arg(Cents::ugx(amount), QLocale(QLocale::English, QLocale::UnitedStates)
+                                                                        .toString(postingDate, QStringLiteral("dd MMM yyyy"))));
     const ExcessCashPost::Outcome outcome = co_await ExcessCashPost::post(m_app.api, amount, postingDate, m_postTimeout);
     const bool open = self && self->m_open;
 
@@ -274,16 +276,12 @@ QCoro::Task<> PostExcessCashDialog::postExcessCash()
     } else {
         // Told without the dialog, or perhaps booked: the outcome names the
         // entry it is about, and a doubt stands until it is closed.
-        const QString entry = QStringLiteral("Excess cash of %1 for %2")
-                                  .arg(Cents::ugx(amount), QLocale(QLocale::English, QLocale::UnitedStates)
-                                                               .toString(postingDate, QStringLiteral("dd MMM yyyy")));
         if (outcome.posted())
-            LateOutcome::recorded(notifier, entry,
-                                  outcome.journalEntry == QLatin1String("N/A") ? QString() : outcome.journalEntry);
+            write.recorded(outcome.journalEntry == QLatin1String("N/A") ? QString() : outcome.journalEntry);
         else if (outcome.mayBeRecorded())
-            LateOutcome::mayBeRecorded(notifier, maker, entry, outcome.notificationText());
+            write.mayBeRecorded(outcome.notificationText());
         else
-            LateOutcome::notRecorded(notifier, entry, outcome.notificationText());
+            write.refused(outcome.notificationText());
     }
     // An entry that may have been booked is followed as one that was: the
     // opener's figures reload, and the dialog does not stay to post it twice.

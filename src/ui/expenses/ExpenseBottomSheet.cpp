@@ -329,28 +329,27 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
     // claim whose answer comes after the sheet closed is still told.
     Notifier &notifier = m_app.notifier;
     ExpenseService service = m_service;
-    const LateOutcome::Maker maker = LateOutcome::makerNow(&notifier);
+    LateOutcome::Write write(notifier, QStringLiteral("Expense claim %1 of %2").arg(referenceNo, Cents::ugx(total)));
     const ExpenseService::PostResult result = co_await service.postExpenses(items, postingDate, referenceNo);
     const QString failure = result.posted() ? QString()
         : result.mayBeRecorded()             ? result.error
         : result.kind == ExpenseService::PostResult::Kind::Refused
         ? QStringLiteral("Failed to submit expenses: ") + result.error
         : QStringLiteral("Error posting expenses: ") + result.error;
-    const QString claim = QStringLiteral("Expense claim %1 of %2").arg(referenceNo, Cents::ugx(total));
     if (!self || self->m_closed) {
         if (result.posted())
-            LateOutcome::recorded(notifier, claim, result.expenseNumber == QLatin1String("N/A") ? QString() : result.expenseNumber);
+            write.recorded(result.expenseNumber == QLatin1String("N/A") ? QString() : result.expenseNumber);
         else if (result.mayBeRecorded())
-            LateOutcome::mayBeRecorded(notifier, maker, claim, failure);
+            write.mayBeRecorded(failure);
         else
-            LateOutcome::notRecorded(notifier, claim, failure);
+            write.refused(failure);
         co_return;
     }
     if (result.mayBeRecorded()) {
         // Perhaps booked: told once, naming the claim, standing until it is
         // closed. The lines go, so that the same claim cannot be sent twice,
         // and the posted claims reload to show whether it is there.
-        LateOutcome::mayBeRecorded(notifier, maker, claim, failure);
+        write.mayBeRecorded(failure);
         m_isSubmitting = false;
         resetForm();
         m_addTab->setSubmitting(false);

@@ -182,10 +182,15 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
         const QMargins margins = body()->contentsMargins();
         m_noteWidth = std::max(1, card()->width() - margins.left() - margins.right());
         m_syncNote->ensurePolished();
-        m_syncNote->setText(QStringLiteral("Nothing to sync: %1. %2")
-                                .arg(PendingTransaction::toCheckText(888),
-                                     QStringLiteral("Open their cards to check the records or retry them.")));
-        m_noteRoom = m_syncNote->heightForWidth(m_noteWidth) + body()->spacing();
+        for (const QString &longest :
+             {QStringLiteral("Nothing to sync: %1. %2")
+                  .arg(PendingTransaction::toCheckText(888),
+                       QStringLiteral("Open their cards to check the records or retry them.")),
+              QStringLiteral("Sending 888 sales to the server now. %1: a sync leaves them alone.")
+                  .arg(PendingTransaction::toCheckText(888))}) {
+            m_syncNote->setText(longest);
+            m_noteRoom = std::max(m_noteRoom, m_syncNote->heightForWidth(m_noteWidth) + body()->spacing());
+        }
     }
 
     // Footer: the sync button while there is something to sync, and Close.
@@ -254,8 +259,18 @@ void PendingTransactionsDialog::refresh()
     m_sync->setVisible(toPost > 0);
     m_sync->setText(failed == 0 ? QStringLiteral("Sync All") : QStringLiteral("Sync Failed (%1)").arg(failed));
 
+    const int sending = m_model->countOf(PendingTransaction::Standing::Sending);
     const QString waiting = PendingTransaction::toCheckText(awaiting);
-    if (awaiting == 0)
+    if (sending > 0) {
+        // A sync is sending: that is what is happening, and the sales to
+        // check stay as they are meanwhile.
+        const QString now = QStringLiteral("Sending %1 to the server now.")
+                                .arg(Counted::of(sending, QStringLiteral("sale"), QStringLiteral("sales")));
+        m_syncNote->setText(awaiting == 0 ? now
+                                          : QStringLiteral("%1 %2: a sync leaves %3 alone.")
+                                                .arg(now, waiting, Counted::noun(awaiting, QStringLiteral("it"),
+                                                                                 QStringLiteral("them"))));
+    } else if (awaiting == 0)
         m_syncNote->clear();
     else if (toPost == 0)
         m_syncNote->setText(QStringLiteral("Nothing to sync: %1. %2")
@@ -264,10 +279,11 @@ void PendingTransactionsDialog::refresh()
     else
         m_syncNote->setText(QStringLiteral("%1: a sync leaves %2 alone.")
                                 .arg(waiting, Counted::noun(awaiting, QStringLiteral("it"), QStringLiteral("them"))));
-    m_syncNote->setVisible(awaiting > 0);
+    const bool note = awaiting > 0 || sending > 0;
+    m_syncNote->setVisible(note);
     // The dialog keeps its height, and Close its place, as the note comes,
     // changes and goes: the list takes what the note leaves.
-    const int noteTakes = awaiting > 0 ? m_syncNote->heightForWidth(m_noteWidth) + body()->spacing() : 0;
+    const int noteTakes = note ? m_syncNote->heightForWidth(m_noteWidth) + body()->spacing() : 0;
     m_cardList->setSpare(std::max(0, m_noteRoom - noteTakes));
     m_body->updateGeometry(); // it asks for its list's height even while the empty state shows
 }

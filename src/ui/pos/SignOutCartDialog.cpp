@@ -1,6 +1,5 @@
 #include "ui/pos/SignOutCartDialog.h"
 
-#include "core/pos/InvoiceService.h"
 #include "ui/widgets/PostInFlightGuard.h"
 
 #include <QLabel>
@@ -15,21 +14,21 @@ SignOutCartDialog::SignOutCartDialog(QWidget *context, int lines, double total, 
 {
 }
 
-void SignOutCartDialog::followPostsInFlight(InvoiceService &invoices)
+void SignOutCartDialog::followPostsInFlight(AppContext &app)
 {
-    connect(&invoices, &InvoiceService::postsInFlightChanged, this, [this, &invoices] {
-        const QString note = postsInFlightNote(invoices.postsInFlight(), LeavingDuringPost::SignOut);
+    followStillBeingSent(app, this, [this, &app] {
+        const QString note = postsInFlightNote(stillBeingSent(app), LeavingDuringPost::SignOut);
         m_note->setText(note);
         m_note->setVisible(!note.isEmpty());
     });
 }
 
 QCoro::Task<SignOutCartDialog::Choice> SignOutCartDialog::ask(QWidget *context, int lines, double total, QString note,
-                                                              InvoiceService *invoices)
+                                                              AppContext *app)
 {
     auto *dialog = new SignOutCartDialog(context, lines, total, note);
-    if (invoices)
-        dialog->followPostsInFlight(*invoices);
+    if (app)
+        dialog->followPostsInFlight(*app);
     const Result answer = co_await answerOf(dialog);
     co_return Choice(answer);
 }

@@ -4,7 +4,7 @@
 
 #include <qcorotask.h>
 
-class InvoiceService;
+struct AppContext;
 
 // Asked when the cashier signs out while the cart has lines: hold the cart
 // (it waits in Held sales), discard it (its lines go back to the shelf), or
@@ -24,12 +24,13 @@ public:
     QPushButton *holdButton() const { return m_hold; }
     QPushButton *discardButton() const { return m_drop; }
 
-    // The note follows the sales being posted: it changes as they settle and
-    // goes when the last one has, while the question about the cart stays.
-    void followPostsInFlight(InvoiceService &invoices);
+    // The note follows what is still being sent (the sales being posted, the
+    // user's writes): it changes as they settle and goes when the last one
+    // has, while the question about the cart stays.
+    void followPostsInFlight(AppContext &app);
 
     // Opens the question, waits for the answer and deletes the dialog
-    // afterwards; with `invoices`, the note follows its posts.
+    // afterwards; with `app`, the note follows what is still being sent.
     static QCoro::Task<Choice> ask(QWidget *context, int lines, double total, QString note,
-                                   InvoiceService *invoices = nullptr);
+                                   AppContext *app = nullptr);
 };

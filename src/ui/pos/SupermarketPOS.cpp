@@ -687,8 +687,7 @@ QCoro::Task<bool> SupermarketPOS::askAboutTheCartAtSignOut(QString note)
 {
     QPointer<SupermarketPOS> self(this);
     const SignOutCartDialog::Choice choice = co_await SignOutCartDialog::ask(
-        this, static_cast<int>(m_state->cartItems().size()), m_state->calculateTotal(), std::move(note),
-        &m_ctx.pendingQueue.invoices());
+        this, static_cast<int>(m_state->cartItems().size()), m_state->calculateTotal(), std::move(note), &m_ctx);
     if (!self || choice == SignOutCartDialog::Stay)
         co_return false;
     if (choice == SignOutCartDialog::Hold)

@@ -534,7 +534,7 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
     ApiRequest req = NewPurchase::buildRequest(m_baseUrl, m_app.auth.apiCredentials(), body);
     // The goods came into stock and into the supplier's account: the
     // catalogue and the dashboard follow, also when this dialog has closed.
-    const LateOutcome::Maker maker = LateOutcome::makerNow(&notifier);
+    LateOutcome::Write write(notifier, NewPurchase::purchaseWhat(supplier, total));
     const NewPurchase::PostResult result = co_await NewPurchase::submit(m_app.api, std::move(req), &catalogue, &purchases);
     const bool open = self && !self->m_closed;
     if (result.ok) {
@@ -544,7 +544,7 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
             accept();
         } else {
             // The screen has gone: the notice names the purchase and the invoice made.
-            LateOutcome::recorded(notifier, NewPurchase::purchaseWhat(supplier, total), result.document);
+            write.recorded(result.document);
         }
         if (onCreated)
             onCreated();
@@ -559,11 +559,10 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
             m_isSubmitting = false;
             reject();
         }
-        const QString purchase = NewPurchase::purchaseWhat(supplier, total);
         if (result.mayBeRecorded)
-            LateOutcome::mayBeRecorded(notifier, maker, purchase, result.message);
+            write.mayBeRecorded(result.message);
         else
-            LateOutcome::notRecorded(notifier, purchase, result.message);
+            write.refused(result.message);
         co_return;
     }
     m_isSubmitting = false;

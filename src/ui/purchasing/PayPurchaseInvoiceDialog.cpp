@@ -575,7 +575,7 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
 
     ApiRequest req = SupplierPayment::paymentRequest(m_args.baseUrl, m_ctx.auth.apiCredentials(), direct, body);
     // A booked payment reaches the dashboard, also when this dialog has closed.
-    const LateOutcome::Maker maker = LateOutcome::makerNow(&notifier);
+    LateOutcome::Write write(notifier, SupplierPayment::paymentWhat(amount, payee));
     const SupplierPayment::Submitted submitted = co_await SupplierPayment::submit(m_ctx.api, std::move(req), direct,
                                                                                   &m_ctx.purchases);
     const ApiReply &reply = submitted.reply;
@@ -601,11 +601,10 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
             m_isProcessing = false;
             done(QDialog::Rejected);
         }
-        const QString payment = SupplierPayment::paymentWhat(amount, payee);
         if (verdict.mayBeRecorded)
-            LateOutcome::mayBeRecorded(notifier, maker, payment, verdict.error);
+            write.mayBeRecorded(verdict.error);
         else
-            LateOutcome::notRecorded(notifier, payment, verdict.error);
+            write.refused(verdict.error);
         co_return;
     }
     // Close first; the opener's callback and the notice follow.
@@ -617,7 +616,7 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
         onSuccess(amount);
     if (!open) {
         // The dialog has gone: the notice names the payee and the entry made.
-        LateOutcome::recorded(notifier, SupplierPayment::paymentWhat(amount, payee), verdict.document);
+        write.recorded(verdict.document);
         co_return;
     }
     notifier.success(QStringLiteral("Payment of ") + Cents::ugx(amount) +

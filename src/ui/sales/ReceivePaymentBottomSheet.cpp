@@ -394,7 +394,9 @@ QCoro::Task<> ReceivePaymentBottomSheet::submitNewCustomer(QPointer<CreateCustom
     QPointer<ReceivePaymentBottomSheet> self(this);
     if (dialog)
         dialog->setBusy(true);
-    const ReceivePaymentService::CreateOutcome outcome = co_await m_service->createCustomer(name, number, email);
+    std::function<bool()> formOpen = [dialog] { return dialog && dialog->isVisible(); };
+    const ReceivePaymentService::CreateOutcome outcome =
+        co_await m_service->createCustomer(name, number, email, std::move(formOpen));
     if (!self || !dialog)
         co_return;
     if (outcome != ReceivePaymentService::CreateOutcome::Busy)

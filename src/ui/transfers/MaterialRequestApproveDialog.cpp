@@ -271,7 +271,7 @@ QCoro::Task<> MaterialRequestApproveDialog::approveRequest()
     const StillOpen open(this);
     const MaterialRequestActionDone whenDone = m_done;
     // The service marks the catalogue's stock once the quantities moved.
-    const LateOutcome::Maker maker = LateOutcome::makerNow(notifier);
+    LateOutcome::Write write(notifier, QStringLiteral("Approval of material request ") + name);
     const MaterialRequestOutcome outcome = co_await service.approveRequest(std::move(body));
     if (!outcome.ok)
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Error approving request:" << outcome.errorText;
@@ -284,7 +284,7 @@ QCoro::Task<> MaterialRequestApproveDialog::approveRequest()
             self->setSubmitting(false);
             self->reject();
         }
-        MaterialRequestScreens::toldAfterClosing(QStringLiteral("Approval of material request ") + name, outcome, whenDone, notifier, maker);
+        MaterialRequestScreens::toldAfterClosing(write, outcome, whenDone);
         co_return;
     }
     if (outcome.ok) {

@@ -44,12 +44,11 @@ QCoro::Task<> MaterialRequestDialog::submitMaterialRequest()
     QPointer<MaterialRequestDialog> self(this);
     const StillOpen open(this);
     MaterialRequestEvents &events = app().materialRequests;
-    const QString request = QStringLiteral("Material request for ") + Counted::of(valid.size(), QStringLiteral("item"),
-                                                                                  QStringLiteral("items"));
     setSubmitting(true);
     QJsonObject body = materialRequestBody(valid, loader().userCostCenter());
     const StockRequestService service = this->service();
-    const LateOutcome::Maker maker = LateOutcome::makerNow(notifier);
+    LateOutcome::Write write(notifier, QStringLiteral("Material request for ")
+                                           + Counted::of(valid.size(), QStringLiteral("item"), QStringLiteral("items")));
     const StockPostOutcome outcome = co_await service.createMaterialRequest(std::move(body));
     // The counters count again, also when the form has closed meanwhile.
     if (outcome.ok || outcome.mayBeRecorded)
@@ -57,8 +56,7 @@ QCoro::Task<> MaterialRequestDialog::submitMaterialRequest()
     if (outcome.mayBeRecorded) {
         // Perhaps made: told once, naming the request, standing until it is
         // closed; the form does not stay to send it twice.
-        if (notifier)
-            LateOutcome::mayBeRecorded(*notifier, maker, request, outcome.text);
+        write.mayBeRecorded(outcome.text);
         if (open()) {
             self->setSubmitting(false);
             self->reject();
@@ -68,7 +66,7 @@ QCoro::Task<> MaterialRequestDialog::submitMaterialRequest()
     // Closed meanwhile: nothing changes on screen, but the request is still
     // told, by what it asked for.
     if (!open()) {
-        LateOutcome::told(notifier, request, outcome.ok, outcome.document, outcome.text);
+        write.told(outcome.ok, outcome.document, outcome.text);
         co_return;
     }
     if (outcome.ok) {

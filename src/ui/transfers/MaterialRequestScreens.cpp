@@ -63,15 +63,15 @@ const ApiSession &sessionOf(AppContext &app)
     return app.auth;
 }
 
-void toldAfterClosing(const QString &what, const MaterialRequestOutcome &outcome,
-                      const MaterialRequestActionDone &whenDone, Notifier *notifier, const LateOutcome::Maker &maker)
+void toldAfterClosing(LateOutcome::Write &write, const MaterialRequestOutcome &outcome,
+                      const MaterialRequestActionDone &whenDone)
 {
     if ((outcome.ok || outcome.mayBeRecorded) && whenDone.closeDetails)
         whenDone.closeDetails();
-    if (outcome.mayBeRecorded && notifier)
-        LateOutcome::mayBeRecorded(*notifier, maker, what, outcome.errorText);
+    if (outcome.mayBeRecorded)
+        write.mayBeRecorded(outcome.errorText);
     else
-        LateOutcome::told(notifier, what, outcome.ok, {}, outcome.errorText);
+        write.told(outcome.ok, {}, outcome.errorText);
     if ((outcome.ok || outcome.mayBeRecorded) && whenDone.reload)
         whenDone.reload();
 }

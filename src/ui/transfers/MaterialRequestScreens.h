@@ -42,9 +42,9 @@ void styleCard(QWidget *card, const MaterialRequestColors &colors);
 // The signed-in session, or one without credentials when there is none.
 const ApiSession &sessionOf(AppContext &app);
 // An approval or stop whose dialog closed before the answer, or whose answer
-// was lost: it is still told as `what`, and what it changed (or may have) is
-// still shown: the details close, so that nothing offers it again, and the
-// viewer reloads.
-void toldAfterClosing(const QString &what, const MaterialRequestOutcome &outcome,
-                      const MaterialRequestActionDone &whenDone, Notifier *notifier, const LateOutcome::Maker &maker);
+// was lost: it is still told to its maker, naming it, and what it changed (or
+// may have) is still shown: the details close, so that nothing offers it
+// again, and the viewer reloads.
+void toldAfterClosing(LateOutcome::Write &write, const MaterialRequestOutcome &outcome,
+                      const MaterialRequestActionDone &whenDone);
 } // namespace MaterialRequestScreens

@@ -142,7 +142,7 @@ QCoro::Task<> MaterialRequestStopDialog::stopRequest()
     const QString name = m_request.name;
     MaterialRequestEvents *events = m_ctx.app ? &m_ctx.app->materialRequests : nullptr;
     const MaterialRequestActionDone whenDone = m_done;
-    const LateOutcome::Maker maker = LateOutcome::makerNow(notifier);
+    LateOutcome::Write write(notifier, QStringLiteral("Stop of material request ") + name);
     const MaterialRequestOutcome outcome = co_await service.stopRequest(name);
     if (!outcome.ok)
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Error stopping request:" << outcome.errorText;
@@ -156,7 +156,7 @@ QCoro::Task<> MaterialRequestStopDialog::stopRequest()
             self->setBusy(false);
             self->reject();
         }
-        MaterialRequestScreens::toldAfterClosing(QStringLiteral("Stop of material request ") + name, outcome, whenDone, notifier, maker);
+        MaterialRequestScreens::toldAfterClosing(write, outcome, whenDone);
         co_return;
     }
     if (outcome.ok) {

@@ -318,7 +318,6 @@ QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
     }
     QPointer<MaterialTransferDialog> self(this);
     const StillOpen open(this);
-    const QString transfer = transferWhat(rows().transferItems(), *m_sourceWarehouse, *m_targetWarehouse);
     setSubmitting(true);
     const QString costCenter = getCostCenterFromWarehouse(*m_sourceWarehouse);
     qCInfo(lcMaterialRequests).noquote() << "Transfer from" << *m_sourceWarehouse << "charged to" << costCenter;
@@ -328,13 +327,12 @@ QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
     QJsonObject body = materialTransferBody(rows().transferItems(), *m_sourceWarehouse, *m_targetWarehouse, costCenter, date);
     // The service marks the catalogue's stock, also when the form has closed meanwhile.
     const StockRequestService service = this->service();
-    const LateOutcome::Maker maker = LateOutcome::makerNow(notifier);
+    LateOutcome::Write write(notifier, transferWhat(rows().transferItems(), *m_sourceWarehouse, *m_targetWarehouse));
     const StockPostOutcome outcome = co_await service.createMaterialTransfer(std::move(body));
     if (outcome.mayBeRecorded) {
         // Perhaps made: told once, naming the transfer, standing until it is
         // closed; the form does not stay to move the stock twice.
-        if (notifier)
-            LateOutcome::mayBeRecorded(*notifier, maker, transfer, outcome.text);
+        write.mayBeRecorded(outcome.text);
         if (open()) {
             self->setSubmitting(false);
             self->reject();
@@ -344,7 +342,7 @@ QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
     // Closed meanwhile: nothing changes on screen, but the transfer is still
     // told, by what it moved.
     if (!open()) {
-        LateOutcome::told(notifier, transfer, outcome.ok, outcome.document, outcome.text);
+        write.told(outcome.ok, outcome.document, outcome.text);
         co_return;
     }
     if (notifier) {

@@ -1,8 +1,6 @@
 #include "ui/widgets/SignOutGate.h"
 
 #include "core/AppContext.h"
-#include "core/pos/InvoiceService.h"
-#include "core/pos/PendingQueue.h"
 #include "ui/widgets/PostInFlightGuard.h"
 
 #include <QWidget>
@@ -47,13 +45,13 @@ QCoro::Task<bool> SignOutGate::ask(QString note)
 
 bool signOutAsks(QWidget *context, AppContext &ctx)
 {
-    return SignOutGate::atStakeIn(context) || !ctx.pendingQueue.invoices().postsInFlight().isEmpty();
+    return SignOutGate::atStakeIn(context) || !stillBeingSent(ctx).isEmpty();
 }
 
 QCoro::Task<bool> confirmSignOut(QWidget *context, AppContext &ctx)
 {
     if (QPointer<SignOutGate> gate = SignOutGate::atStakeIn(context)) {
-        QString note = postsInFlightNote(ctx.pendingQueue.invoices().postsInFlight(), LeavingDuringPost::SignOut);
+        QString note = postsInFlightNote(stillBeingSent(ctx), LeavingDuringPost::SignOut);
         const bool go = co_await gate->ask(std::move(note));
         co_return go;
     }

@@ -40,9 +40,11 @@ private:
 };
 
 // Whether signing out from `context`'s window has anything to ask: a page's
-// work at stake or a sale still being posted.
+// work at stake, a sale still being posted or a write of the user's still
+// being sent.
 bool signOutAsks(QWidget *context, AppContext &ctx);
 // Before signing out: the one question about what signing out would lose (the
-// page's, which also tells of a sale being posted, else "Sale being posted").
+// page's, which also tells of what is still being sent, else "Sale being
+// posted" or "Still being sent").
 // True when nothing is at stake or the user chose to go on.
 QCoro::Task<bool> confirmSignOut(QWidget *context, AppContext &ctx);
