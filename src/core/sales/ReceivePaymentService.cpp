@@ -174,9 +174,8 @@ ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const Ap
         return answer;
     }
     const QJsonValue message = reply.message();
-    const PostFailure::Said said = reply.json.isObject() ? PostFailure::statusSays(message, QLatin1String("Success"))
-                                                         : PostFailure::Said::Neither;
-    if (said == PostFailure::Said::Yes) {
+    const WriteAnswer::Said said = WriteAnswer::saidIn(reply.json, WriteAnswer::byStatus("Success"));
+    if (said == WriteAnswer::Said::Yes) {
         answer.recorded = true;
         const QJsonValue text = message.toObject().value(QLatin1String("message"));
         answer.message = text.isString() && !text.toString().isEmpty() ? text.toString()
@@ -184,9 +183,10 @@ ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const Ap
         answer.document = ServerText::read(message.toObject(), "payment_entry", QString()).trimmed();
         return answer;
     }
-    if (said == PostFailure::Said::Neither) {
+    if (said == WriteAnswer::Said::Unsure) {
         // The server's own answer, read whole, that says neither yes nor no
-        // (its status garbled on the way, or missing): it may have booked it.
+        // (its status garbled on the way, or missing, an empty `message`, a
+        // list, a number, a text): it may have booked it.
         answer.mayBeRecorded = true;
         answer.error = PostFailure::neitherText(QStringLiteral("payment"), QStringLiteral("the customer's statement"));
         return answer;
@@ -321,9 +321,10 @@ QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createC
         co_return CreateOutcome::Failed;
 
     CreateOutcome outcome = CreateOutcome::Failed;
-    // Status 200 with the server's own JSON object made the customer, whatever
-    // that object says; any other answer that is not the server's own (a
-    // gateway's page, a 200 page, no answer) leaves it open.
+    // Status 200 with the server's own JSON object made the customer, unless
+    // that object refuses in any of the server's words; any other answer that
+    // is not the server's own (a gateway's page, a 200 page, no answer), or
+    // one that says neither, leaves it open.
     if (PostFailure::bookedBy200(reply)) {
         qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Customer created";
         m_notifier.success(QStringLiteral("Customer created successfully!"), kShortMs);
@@ -345,8 +346,12 @@ QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createC
         co_await fetchCustomers();
         co_return outcome;
     } else if (reply.httpStatus != 0) {
-        qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Customer creation refused: HTTP" << reply.httpStatus;
-        m_notifier.error(QStringLiteral("Failed to create customer."), kShortMs);
+        // The server's own no, in its words when it gives them.
+        const QString reason = PostFailure::serverReason(reply);
+        qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Customer creation refused: HTTP" << reply.httpStatus << reason;
+        m_notifier.error(reason.isEmpty() ? QStringLiteral("Failed to create customer.")
+                                          : QStringLiteral("Failed to create customer: ") + reason,
+                         kShortMs);
         outcome = CreateOutcome::Refused;
     } else {
         const QString error = transportText(reply);
