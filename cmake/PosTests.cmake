@@ -37,14 +37,14 @@ endfunction()
 set(POS_TEST_PARTS
   tst_InvoicesBottomSheet=4
   tst_ProcurementDashboard=3
-  tst_SaleCompletion=3
+  tst_SaleCompletion=4
   tst_PreferenceStore=3
   tst_SampleShopDay=3
   tst_ItemFetchService=3
   tst_PendingTransactionsDialog=3
   tst_StockRequestForms=2
   tst_InventoryDialog=2
-  tst_LostAnswerForms=3
+  tst_LostAnswerForms=6
   tst_WritesOutliveScreens=7
   tst_OneProgramPerProfile=2
   tst_ItemCatalogueCache=2

@@ -84,6 +84,8 @@ FakeHandler failing(const QString &failure, const FakeHandler &shop)
         };
     if (UnsureSaleAnswers::kinds().contains(failure))
         return [shop, failure](const FakeRequest &req) { return UnsureSaleAnswers::answer(failure, shop(req)); };
+    if (OwnAnswers::refusals().contains(failure))
+        return [failure](const FakeRequest &) { return OwnAnswers::refusal(failure); };
     return {};
 }
 
@@ -364,6 +366,9 @@ void TestCheckoutFlow::failedPostReadsAsTheQueuedCardSaysIt_data()
     QTest::newRow("exc") << QStringLiteral("exc") << status.arg(500);
     QTest::newRow("refused with status 200")
         << QStringLiteral("refused with status 200") << QStringLiteral("Stock of Sugar is not enough");
+    // The server's no with status 200 in any of the words its functions use.
+    for (const QString &refusal : OwnAnswers::refusals())
+        QTest::newRow(qPrintable(refusal)) << refusal << OwnAnswers::kRefusal;
     QTest::newRow("transport failure")
         << QStringLiteral("transport failure") << QStringLiteral("The server refused the connection. (Connection refused)");
     QTest::newRow("lost answer") << QStringLiteral("lost answer") << QString::fromLatin1(InvoiceAnswer::kLostAnswer);
@@ -399,6 +404,9 @@ void TestCheckoutFlow::failedPostReadsAsTheQueuedCardSaysIt()
     const CheckoutOutcome parked = QCoro::waitFor(env.flow->checkout());
     QCOMPARE(parked.kind, Kind::Parked);
     const QString heldCard = env.state->heldTransactions().first().reason();
+    // Held as refused, or as a sale that may be on the server: as the answer said.
+    const bool unsure = reason.contains(QLatin1String("may have been recorded"));
+    QCOMPARE(env.state->heldTransactions().first().mayBeRecorded, unsure);
     // What stands about the parked sale.
     const QString notice = parked.message;
     QVERIFY(standsAboutHeld(env, *env.state, *env.held, notice));
@@ -416,6 +424,8 @@ void TestCheckoutFlow::failedPostReadsAsTheQueuedCardSaysIt()
     const std::optional<QJsonObject> record = env.queue->record(queued.pendingId);
     QVERIFY(record);
     const QString queuedCard = PendingTransaction::reason(*record);
+    QCOMPARE(PendingTransaction::mayBeRecorded(*record), unsure);
+    QCOMPARE(run.failed, unsure ? 0 : 1);
 
     QCOMPARE(queuedCard, reason);
     QCOMPARE(heldCard, reason);

@@ -1,3 +1,4 @@
+#include "OwnAnswers.h"
 #include "SampleCompany.h"
 #include "SampleCustomers.h"
 #include "ShellTestEnv.h"
@@ -528,15 +529,20 @@ void TestCompanySettings::saveRefusedShowsThreeNotices()
     QCOMPARE(m_env->server.lastRequestTo(kFunction).method, QByteArray("POST"));
     QCOMPARE(QCoro::waitFor(m_env->database.loadCompanyInfo()), before);
 
-    // 200 without message.
+    // A no with status 200, in the status style: the same three notices, in its words.
     m_env->notifier.clear();
-    m_env->server.onMethod("POST", kFunction, [](const FakeRequest &) { return FakeResponse::json(QJsonObject()); });
-    const CompanySettings::SaveResult noMessage =
+    m_env->server.onMethod("POST", kFunction, [](const FakeRequest &) {
+        return FakeResponse::message(parse(R"({"status":"failed","message":"Abbreviation already used"})"));
+    });
+    const CompanySettings::SaveResult at200 =
         QCoro::waitFor(CompanySettings::updateCompanyInfo(endpoint(), form.saveBody(), saveContext()));
-    QCOMPARE(noMessage.status, CompanySettings::SaveResult::Status::Failed);
-    QCOMPARE(m_env->notifier.lastMessage(),
-             QStringLiteral("Failed to update: Exception: Invalid response from server - missing \"message\" key"));
-    QVERIFY(!m_env->notifier.firstShown().options.isError);
+    QCOMPARE(at200.status, CompanySettings::SaveResult::Status::Failed);
+    QCOMPARE(m_env->notifier.messages().mid(1),
+             (QStringList{QStringLiteral("Abbreviation already used"),
+                          QStringLiteral("Failed to update: Exception: Abbreviation already used")}));
+    for (const RecordingNotifier::Shown &s : m_env->notifier.shown())
+        QVERIFY2(s.options.isError, qPrintable(s.message));
+    QCOMPARE(QCoro::waitFor(m_env->database.loadCompanyInfo()), before);
 }
 
 void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess_data()
@@ -561,13 +567,23 @@ void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess_data()
     QTest::newRow("200 with a page, read-back fails") << 200 << hotspot << unread + check << true << false;
     QTest::newRow("404 page") << 404 << QByteArray("<html><body><h1>404 Not Found</h1></body></html>")
                               << "Failed to update: Exception: Server error: 404" << false << true;
+    // The server's own JSON that says neither yes nor no: the save may have been taken.
+    const QString neither = QStringLiteral("Company settings: The server's answer said neither yes nor no.");
+    for (const QString &kind : OwnAnswers::neither())
+        QTest::newRow(qPrintable(kind)) << 200 << OwnAnswers::saysNeither(kind).body << neither + readNow << true << true;
+    // Its no with status 200, in any of its words: a failure told in them.
+    for (const QString &kind : OwnAnswers::refusals())
+        QTest::newRow(qPrintable(kind)) << 200 << OwnAnswers::refusal(kind).body
+                                        << QStringLiteral("Failed to update: Exception: ") + OwnAnswers::kRefusal << false << true;
 }
 
-// A page in place of the server's answer says neither saved nor refused: it
-// is told once, standing until closed, that the change may have been saved,
-// never as a success or a failure, and without markup; the record is read
-// back (a read is safe) and what the server holds is stored. A page with a
-// refusal's status (404) is a failure, and nothing is read back or stored.
+// A page in place of the server's answer, or its own answer that says
+// neither yes nor no, says neither saved nor refused: it is told once,
+// standing until closed, that the change may have been saved, never as a
+// success or a failure, and without markup; the record is read back (a read
+// is safe) and what the server holds is stored. A page with a refusal's
+// status (404), or the server's no in any of its words, is a failure, and
+// nothing is read back or stored.
 void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess()
 {
     QFETCH(int, status);
@@ -583,8 +599,9 @@ void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess()
     m_env->server.onMethod("POST", kFunction, [=](const FakeRequest &req) {
         if (booked)
             (void)shop(req);
-        return FakeResponse::raw(page, "text/html", status);
+        return FakeResponse::raw(page, page.startsWith('{') ? "application/json" : "text/html", status);
     });
+    const bool refused = told.startsWith(QLatin1String("Failed to update"));
     if (!readBack)
         m_env->server.onMethod("GET", kFunction, [](const FakeRequest &) { return FakeResponse::drop(); });
     const QJsonObject before = QCoro::waitFor(m_env->database.loadCompanyInfo());
@@ -597,14 +614,14 @@ void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess()
     QCOMPARE(made.first().method, QByteArray("POST"));
     const auto posts = std::count_if(made.begin(), made.end(), [](const FakeRequest &q) { return q.method == "POST"; });
     QCOMPARE(posts, 1);
-    QCOMPARE(made.size() > 1, status != 404);
+    QCOMPARE(made.size() > 1, !refused);
     for (const RecordingNotifier::Shown &s : m_env->notifier.shown())
         QVERIFY2(!s.message.contains(u'<') && !s.message.contains(QLatin1String("html"), Qt::CaseInsensitive),
                  qPrintable(s.message));
     // What the shop's route did with it stands as it did.
     const QString slogan = m_env->backend->state<SampleCompanyState>().record.value("slogan").toString();
     QCOMPARE(slogan, booked ? QStringLiteral("Changed") : sloganBefore);
-    if (status == 404) {
+    if (refused) {
         QCOMPARE(r.status, CompanySettings::SaveResult::Status::Failed);
         QCOMPARE(m_env->notifier.lastMessage(), told);
         for (const RecordingNotifier::Shown &s : m_env->notifier.shown())

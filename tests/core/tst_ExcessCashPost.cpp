@@ -168,6 +168,14 @@ void TestExcessCashPost::answers_data()
         << 200 << QByteArray(R"({"message": {"success": false, "message": -1}})") << false << "Failed to post excess cash";
     QTest::newRow("refused with text") << 200 << QByteArray(R"({"message": {"success": false, "message": "Closed period"}})")
                                        << false << "Closed period";
+    // A no in any other of the server's words, also beside a yes.
+    QTest::newRow("refused by status Error") << 200 << QByteArray(R"({"message": {"status": "Error", "message": "Closed period"}})")
+                                             << false << "Closed period";
+    QTest::newRow("refused by error beside success")
+        << 200 << QByteArray(R"({"message": {"success": true, "journal_entry": "JV-1", "error": "Closed period"}})") << false
+        << "Closed period";
+    QTest::newRow("refused by an exception") << 200 << QByteArray(R"({"exception": "frappe.exceptions.ValidationError: Closed period"})")
+                                             << false << "Closed period";
     // The server's own answer that says neither yes nor no (its success
     // member garbled on the way, of another kind, or missing): the entry may
     // have been booked.
@@ -179,6 +187,9 @@ void TestExcessCashPost::answers_data()
                                      << false << neither;
     QTest::newRow("success missing") << 200 << QByteArray(R"({"message": {"journal_entry": "JV-1"}})") << false << neither;
     QTest::newRow("message is text") << 200 << QByteArray(R"({"message": "done"})") << false << neither;
+    QTest::newRow("message is empty") << 200 << QByteArray(R"({"message": {}})") << false << neither;
+    QTest::newRow("message is a list") << 200 << QByteArray(R"({"message": [{"success": true}]})") << false << neither;
+    QTest::newRow("message is a number") << 200 << QByteArray(R"({"message": 1})") << false << neither;
     QTest::newRow("no message") << 200 << QByteArray(R"({"data": 1})") << false << neither;
     QTest::newRow("server error, body unread") << 500 << QByteArray(R"({"message": {"success": true}})") << false
                                                << "Server error: 500";

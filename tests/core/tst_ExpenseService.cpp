@@ -124,21 +124,32 @@ void TestExpenseService::postReplies_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
-    QTest::newRow("200 without name") << 200 << QByteArray(R"({"message":{}})") << int(K::Posted) << "N/A";
-    QTest::newRow("200 with text message") << 200 << QByteArray(R"({"message":"ok"})") << int(K::Posted) << "N/A";
+    QTest::newRow("200 with another member") << 200 << QByteArray(R"({"message":{"owner":"x"}})") << int(K::Posted) << "N/A";
     QTest::newRow("417 top-level exc") << 417 << QByteArray(R"({"exc":"ValidationError: closed period"})")
                                        << int(K::Refused) << "ValidationError: closed period";
     QTest::newRow("403 nothing") << 403 << QByteArray(R"({"x":1})") << int(K::Refused) << "Unknown error occurred";
     QTest::newRow("500 not JSON") << 500 << QByteArray("Internal error") << int(K::Failed) << "";
-    // 200 with the server's own object is a posted claim whatever it holds:
+    // 200 with the server's own object is a posted claim unless it refuses:
     // reading it as a failure would invite posting the claim twice. Without
-    // it (a hotspot's page, nothing, JSON of another shape) the claim may
-    // have been recorded, and is neither posted nor refused.
+    // it (a hotspot's page, nothing), or with one that says neither yes nor
+    // no (empty, a text, JSON of another shape), the claim may have been
+    // recorded, and is neither posted nor refused.
     const QString unread = QStringLiteral("The server's answer could not be read. The claim may have been recorded: "
                                           "check the posted expenses before retrying.");
+    const QString neither = QStringLiteral("The server's answer said neither yes nor no. The claim may have been "
+                                           "recorded: check the posted expenses before retrying.");
     QTest::newRow("200 not JSON") << 200 << QByteArray("<html>") << int(K::Failed) << unread;
     QTest::newRow("200 empty body") << 200 << QByteArray() << int(K::Failed) << unread;
-    QTest::newRow("200 JSON list") << 200 << QByteArray("[1]") << int(K::Failed) << unread;
+    QTest::newRow("200 JSON list") << 200 << QByteArray("[1]") << int(K::Failed) << neither;
+    QTest::newRow("200 without name") << 200 << QByteArray(R"({"message":{}})") << int(K::Failed) << neither;
+    QTest::newRow("200 with text message") << 200 << QByteArray(R"({"message":"ok"})") << int(K::Failed) << neither;
+    // A no with status 200, in any of the server's words: its own.
+    QTest::newRow("200 status error") << 200 << QByteArray(R"({"message":{"status":"error","message":"Closed period"}})")
+                                      << int(K::Refused) << "Closed period";
+    QTest::newRow("200 success false") << 200 << QByteArray(R"({"message":{"success":false,"message":"Closed period"}})")
+                                       << int(K::Refused) << "Closed period";
+    QTest::newRow("200 error beside a name") << 200 << QByteArray(R"({"message":{"name":"HR-EXP-1","error":"Closed period"}})")
+                                             << int(K::Refused) << "Closed period";
     QTest::newRow("200 number in place of the name") << 200 << QByteArray(R"({"message":{"name":-1}})") << int(K::Posted)
                                                      << "N/A";
 }

@@ -127,12 +127,8 @@ void TestInvoicePosting::answers_data()
     QTest::newRow("417 with message.error")
         << 417 << QByteArray(R"({"message":{"error":"Posting date   is\n closed"}})") << false
         << "Posting date is closed" << "" << -1;
-    QTest::newRow("200 with a text message") << 200 << QByteArray(R"({"message":"done"})") << false
-                                             << "Unexpected response format from server" << "" << -1;
     QTest::newRow("500 with a text message") << 500 << QByteArray(R"({"message":"<div>Stock   frozen</div>"})") << false
                                              << "Stock frozen" << "" << -1;
-    QTest::newRow("200 without message") << 200 << QByteArray(R"({"data":{}})") << false
-                                         << "Server returned an invalid response" << "" << -1;
     QTest::newRow("_server_messages beside a message")
         << 417
         << QByteArray(R"({"message":{},"_server_messages":"[\"{\\\"message\\\": \\\"<strong>Rate</strong> too low\\\"}\"]"})")
@@ -146,8 +142,39 @@ void TestInvoicePosting::answers_data()
     QTest::newRow("exception beside a message")
         << 500 << QByteArray(R"({"message":{},"exception":"frappe.exceptions.ValidationError: <b>Bad</b> date"})")
         << false << "frappe.exceptions.ValidationError: Bad date" << "" << -1;
+    // A no in any of the server's words, told in them.
+    QTest::newRow("200 with status error")
+        << 200 << QByteArray(R"({"message":{"status":"error","message":"Insufficient stock"}})") << false
+        << "Insufficient stock" << "" << -1;
+    QTest::newRow("200 with status Failed")
+        << 200 << QByteArray(R"({"message":{"status":"Failed","message":"<b>Period</b> closed"}})") << false
+        << "Period closed" << "" << -1;
+    QTest::newRow("200 with success false")
+        << 200 << QByteArray(R"({"message":{"success":false,"message":"Insufficient stock"}})") << false
+        << "Insufficient stock" << "" << -1;
+    QTest::newRow("200 with an error beside the invoice")
+        << 200 << QByteArray(R"({"message":{"status":"success","invoice":{"name":"X"},"error":"Customer X is disabled"}})")
+        << false << "Customer X is disabled" << "" << -1;
+    QTest::newRow("200 with an exception at the top")
+        << 200 << QByteArray(R"({"message":{"status":"success"},"exception":"frappe.exceptions.ValidationError: Bad date"})")
+        << false << "Bad date" << "" << -1;
+    QTest::newRow("200 with a text of refusal") << 200 << QByteArray(R"({"message":"Error: stock frozen"})") << false
+                                                << "Error: stock frozen" << "" << -1;
     // Neither a yes nor a no: the server may have booked the sale.
     const QString check = QStringLiteral(" The sale may have been recorded: check the sales records before retrying.");
+    const QString neither = QStringLiteral("The server's answer said neither yes nor no.") + check;
+    QTest::newRow("200 with an empty message") << 200 << QByteArray(R"({"message":{}})") << false << neither << "" << -1;
+    QTest::newRow("200 naming no invoice") << 200 << QByteArray(R"({"message":{"ura_response":{}}})") << false << neither
+                                           << "" << -1;
+    QTest::newRow("200 with a garbled status") << 200 << QByteArray(R"({"message":{"status":"succ�ss"}})") << false
+                                               << neither << "" << -1;
+    QTest::newRow("200 with a text message") << 200 << QByteArray(R"({"message":"done"})") << false << neither << "" << -1;
+    QTest::newRow("200 with a list") << 200 << QByteArray(R"({"message":["ACC-SINV-2026-00007"]})") << false << neither
+                                     << "" << -1;
+    QTest::newRow("200 with a number") << 200 << QByteArray(R"({"message":1})") << false << neither << "" << -1;
+    QTest::newRow("200 without message") << 200 << QByteArray(R"({"data":{}})") << false << neither << "" << -1;
+    QTest::newRow("200 JSON list") << 200 << QByteArray(R"([{"name":"ACC-SINV-2026-00007"}])") << false << neither << ""
+                                   << -1;
     QTest::newRow("200 body not JSON") << 200 << QByteArray("<html>Gateway</html>") << false
                                        << QStringLiteral("The server's answer could not be read.") + check << "" << -1;
     QTest::newRow("502 body not JSON") << 502 << QByteArray("<html>Bad Gateway</html>") << false

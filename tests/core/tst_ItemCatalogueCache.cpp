@@ -80,6 +80,8 @@ private Q_SLOTS:
     void storedTextReadsAsBefore();
     void compactFormKeepsEveryMember_data();
     void compactFormKeepsEveryMember();
+    void byteOrderMarksReadBackAsRead_data();
+    void byteOrderMarksReadBackAsRead();
     void damagedCompactFormIsRefused_data();
     void damagedCompactFormIsRefused();
     void readsTheCompactFormOfWholeStock();
@@ -520,6 +522,75 @@ void TestItemCatalogueCache::compactFormKeepsEveryMember_data()
     ItemRecord negative = oddRecord(QStringLiteral("NEG"));
     negative.setStock(-0.25);
     QTest::newRow("negative fraction") << negative;
+}
+
+void TestItemCatalogueCache::byteOrderMarksReadBackAsRead_data()
+{
+    QTest::addColumn<bool>("compact"); // the store's compact form, else one value of JSON text
+    QTest::newRow("JSON text") << false;
+    QTest::newRow("compact form") << true;
+}
+
+// Names and texts of the server's that open with a byte-order mark (U+FEFF,
+// sent escaped) are kept as read: written, they read back the same in either
+// form the store keeps, by our reader and by Qt's, and again after that.
+void TestItemCatalogueCache::byteOrderMarksReadBackAsRead()
+{
+    QFETCH(bool, compact);
+    const QString mark(QChar(0xFEFF));
+    const QByteArray answer = R"([{"item_code":"\ufeffA-1","item_name":"\ufeffSugar","\ufeffnote":"\ufeffkept",)"
+                              R"("uom_details":[{"uom":"\ufeffNos","conversion_factor":1,"price":100,"\ufeffx":1}]}])";
+    QList<ItemRecord> items;
+    for (const QJsonValue &v : QJsonDocument::fromJson(answer).array())
+        items.append(ItemRecord::fromJson(v.toObject()));
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().itemCode, mark + QStringLiteral("A-1"));
+    QCOMPARE(items.first().extra.value(mark + QStringLiteral("note")).toString(), mark + QStringLiteral("kept"));
+
+    // Raw marks in an answer are read by our reader as Qt's reads them:
+    // dropped where they open a text without escapes, kept where it has some.
+    const QByteArray raw = "[{\"\xEF\xBB\xBFitem_code\":\"\xEF\xBB\xBF" "A-2\",\"item_name\":\"\xEF\xBB\xBF\\tSugar\","
+                           "\"uom_details\":[]}]";
+    const auto fast = ItemCatalogueJson::decode(raw);
+    QVERIFY(fast && fast->size() == 1);
+    QCOMPARE(fast->first().itemCode, QStringLiteral("A-2"));
+    QCOMPARE(fast->first().itemName, mark + QStringLiteral("\tSugar"));
+    QCOMPARE(fast->first().toJson(), ItemRecord::fromJson(QJsonDocument::fromJson(raw).array().first().toObject()).toJson());
+
+    // Written and read back, twice over.
+    QList<ItemRecord> round = items;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (compact) {
+            const auto back = ItemCatalogueBinary::decode(ItemCatalogueBinary::encode(round));
+            QVERIFY(back && back->size() == 1);
+            round = *back;
+        } else {
+            const QByteArray text = '[' + ItemCatalogueJson::encodeRange(round, 0, round.size()) + ']';
+            const auto back = ItemCatalogueJson::decode(text);
+            QVERIFY(back && back->size() == 1);
+            // Qt's reader reads the same text the same.
+            QCOMPARE(ItemRecord::fromJson(QJsonDocument::fromJson(text).array().first().toObject()).toJson(),
+                     back->first().toJson());
+            round = *back;
+        }
+        compareRecords(round.first(), items.first());
+        QCOMPARE(round.first().toJson(), items.first().toJson());
+    }
+
+    // Through the store and back.
+    const QList<ItemRecord> stored = compact ? [&] {
+        QList<ItemRecord> all = compactSized(5);
+        all.prepend(items.first());
+        return all;
+    }() : items;
+    TestProfile p;
+    ManualClock clock;
+    ItemCatalogueCache cache(*p.prefs, clock);
+    QVERIFY(QCoro::waitFor(cache.store(kUser, stored, false)));
+    QCOMPARE(p.prefs->contains(ItemCatalogueCache::chunksCountKey(kUser)), compact);
+    const auto back = QCoro::waitFor(cache.load(kUser));
+    QVERIFY(back);
+    QCOMPARE(canonical(*back), canonical(stored));
 }
 
 void TestItemCatalogueCache::compactFormKeepsEveryMember()

@@ -542,7 +542,15 @@ void TestMaterialRequest::actionOutcomes_data()
         QTest::addRow("%s no status", tag) << approve << 200 << QByteArray(R"({"message":{"message":"done"}})") << false << neither;
         QTest::addRow("%s no message", tag) << approve << 200 << QByteArray(R"({})") << false << neither;
         QTest::addRow("%s status 417", tag) << approve << 417 << QByteArray(R"({"message":{"status":"success"}})") << false << fallback;
-        QTest::addRow("%s message a list", tag) << approve << 200 << QByteArray(R"({"message":[]})") << false << QString();
+        // The server's own JSON of another shape, or empty, says neither.
+        QTest::addRow("%s message a list", tag) << approve << 200 << QByteArray(R"({"message":[]})") << false << neither;
+        QTest::addRow("%s message a number", tag) << approve << 200 << QByteArray(R"({"message":1})") << false << neither;
+        QTest::addRow("%s message empty", tag) << approve << 200 << QByteArray(R"({"message":{}})") << false << neither;
+        // A no in any of the server's words, told in its own.
+        QTest::addRow("%s status Error", tag) << approve << 200 << QByteArray(R"({"message":{"status":"Error","message":"Closed"}})") << false << "Exception: Closed";
+        QTest::addRow("%s success false", tag) << approve << 200 << QByteArray(R"({"message":{"success":false,"message":"Closed"}})") << false << "Exception: Closed";
+        QTest::addRow("%s error beside success", tag) << approve << 200 << QByteArray(R"({"message":{"status":"success","error":"Closed"}})") << false << "Exception: Closed";
+        QTest::addRow("%s exception at the top", tag) << approve << 200 << QByteArray(R"({"message":{"status":"success"},"exception":"frappe.exceptions.ValidationError: Closed"})") << false << "Exception: Closed";
     }
 }
 

@@ -216,12 +216,21 @@ void TestNewPurchase::answers_data()
     QTest::newRow("exc at top") << 200 << QByteArray(R"({"message": "success", "exc": "Traceback"})") << none << false << "Traceback";
     QTest::newRow("failed text") << 200 << QByteArray(R"({"message": "Successfully failed"})") << none << false << "Successfully failed";
     QTest::newRow("invalid text") << 200 << QByteArray(R"({"message": "Invalid supplier"})") << none << false << "Invalid supplier";
+    QTest::newRow("status Error") << 200 << QByteArray(R"({"message": {"status": "Error", "message": "Period closed"}})") << none
+                                  << false << "Period closed";
+    QTest::newRow("status failed") << 200 << QByteArray(R"({"message": {"status": "failed", "message": "Period closed"}})")
+                                   << none << false << "Period closed";
+    QTest::newRow("exception at top") << 200 << QByteArray(R"({"message": "success", "exception": "frappe.exceptions.ValidationError: Period closed"})")
+                                      << none << false << "Period closed";
     // The server's own answer that says neither yes nor no (a status garbled
     // on the way or missing, another word): it may have made the invoice.
     const QString neither = QStringLiteral("The server's answer said neither yes nor no. The purchase "
                                            "may have been recorded: check the purchase invoices before retrying.");
     QTest::newRow("other text") << 200 << QByteArray(R"({"message": "Pending approval"})") << none << false << neither;
     QTest::newRow("no message") << 200 << QByteArray(R"({"data": 1})") << none << false << neither;
+    QTest::newRow("empty message") << 200 << QByteArray(R"({"message": {}})") << none << false << neither;
+    QTest::newRow("message a list") << 200 << QByteArray(R"({"message": ["P-1"]})") << none << false << neither;
+    QTest::newRow("message a number") << 200 << QByteArray(R"({"message": 1})") << none << false << neither;
     QTest::newRow("garbled status") << 200 << QByteArray(R"({"message": {"status": "succ\ufffdss", "purchase_invoice": "P-1"}})")
                                     << none << false << neither;
     QTest::newRow("no status") << 200 << QByteArray(R"({"message": {"purchase_invoice": "P-1"}})") << none << false << neither;

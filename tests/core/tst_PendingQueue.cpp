@@ -134,6 +134,7 @@ private Q_SLOTS:
     void manualRetry();
     void manualRetryOffline();
     void removeAndWriteBack();
+    void byteOrderMarksReadBackAsQueued();
     void unreadableEntriesStayStored();
     void startUpLoadNormalisesWithoutWriting();
     void pendingIdsNeverRepeat();
@@ -1278,6 +1279,39 @@ void TestPendingQueue::removeAndWriteBack()
     QVERIFY(!QCoro::waitFor(env.queue->removePendingTransaction(QStringLiteral("1001"))));
     QVERIFY(env.queue->contains(QStringLiteral("1001")));
     QCOMPARE(env.queue->count(), 1);
+}
+
+// A sale whose names or texts open with a byte-order mark (U+FEFF: a name
+// as the server sent it, a remark pasted in) is kept as it was queued: its
+// text reads back as the record, and the store holds it unchanged through
+// every start.
+void TestPendingQueue::byteOrderMarksReadBackAsQueued()
+{
+    Env env;
+    const QString mark(QChar(0xFEFF));
+    const QString id = QStringLiteral("1768467600001");
+    QJsonObject sale = queuedSale(id, mark + QStringLiteral("Nakato Grace"));
+    sale.insert(QStringLiteral("remarks"), mark + QStringLiteral("Paid in cash"));
+    QJsonArray items = sale.value(QLatin1String("items")).toArray();
+    QJsonObject line = items.first().toObject();
+    line.insert(QStringLiteral("item_name"), mark + QStringLiteral("Sugar 1kg"));
+    line.insert(mark + QStringLiteral("note"), mark);
+    items[0] = line;
+    sale.insert(QStringLiteral("items"), items);
+    QCOMPARE(PendingTransaction::decode(PendingTransaction::encode(sale)), std::optional<QJsonObject>(sale));
+
+    QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(sale)));
+    const std::optional<QJsonObject> queued = env.queue->record(id);
+    QVERIFY(queued);
+    for (int start = 1; start <= 2; ++start) {
+        env.reopen();
+        const std::optional<QJsonObject> kept = env.queue->record(id);
+        QVERIFY(kept);
+        QCOMPARE(*kept, *queued);
+        QCOMPARE(kept->value(QLatin1String("customer_name")).toString(), mark + QStringLiteral("Nakato Grace"));
+        QCOMPARE(kept->value(QLatin1String("remarks")).toString(), mark + QStringLiteral("Paid in cash"));
+        QCOMPARE(env.storedRecord(id), kept);
+    }
 }
 
 void TestPendingQueue::unreadableEntriesStayStored()

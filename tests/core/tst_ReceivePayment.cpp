@@ -436,12 +436,29 @@ void TestReceivePayment::createCustomerFailures()
                                                             "customer may have been recorded: check the customer list "
                                                             "before retrying.")});
     forgetWhatWasTold();
-    // The server's own object with status 200 made it, whatever it says.
+    // The server's own object with status 200 made it, unless it refuses;
+    // an empty one says neither.
+    m_env->server.onMethod("POST", "customer.create_customer", [](const FakeRequest &) {
+        return FakeResponse::raw(R"({"message":{"customer":"Ann"}})", "application/json");
+    });
+    QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Ann"), QStringLiteral("1"), QString())),
+             ReceivePaymentService::CreateOutcome::Created);
+    forgetWhatWasTold();
     m_env->server.onMethod("POST", "customer.create_customer", [](const FakeRequest &) {
         return FakeResponse::raw(R"({"message":{}})", "application/json");
     });
     QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Ann"), QStringLiteral("1"), QString())),
-             ReceivePaymentService::CreateOutcome::Created);
+             ReceivePaymentService::CreateOutcome::Unsure);
+    QCOMPARE(m_notifier.stood(), QStringList{QStringLiteral("New customer Ann: The server's answer said neither yes nor "
+                                                            "no. The customer may have been recorded: check the customer "
+                                                            "list before retrying.")});
+    forgetWhatWasTold();
+    m_env->server.onMethod("POST", "customer.create_customer", [](const FakeRequest &) {
+        return FakeResponse::raw(R"({"message":{"status":"error","message":"Customer Ann already exists"}})", "application/json");
+    });
+    QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Ann"), QStringLiteral("1"), QString())),
+             ReceivePaymentService::CreateOutcome::Refused);
+    QCOMPARE(m_notifier.messages(), QStringList{QStringLiteral("Failed to create customer: Customer Ann already exists")});
 }
 
 void TestReceivePayment::paymentAnswers_data()

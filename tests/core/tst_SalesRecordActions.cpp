@@ -147,6 +147,24 @@ void TestSalesRecordActions::refusals_data()
     QTest::newRow("return, message object")
         << "return" << QByteArray(R"({"message":{"status":"error","message":"Item NOT-ON-INVOICE is not on the invoice"}})")
         << "Item NOT-ON-INVOICE is not on the invoice";
+    // With status 200, where 200 alone would make the change: a no in any of
+    // the server's words is still its no, told in them.
+    QTest::newRow("void, 200 status error")
+        << "void 200" << QByteArray(R"({"message":{"status":"error","message":"Cannot cancel: invoice is paid"}})")
+        << "Cannot cancel: invoice is paid";
+    QTest::newRow("void, 200 status Failed")
+        << "void 200" << QByteArray(R"({"message":{"status":"Failed","message":"Cannot cancel"}})") << "Cannot cancel";
+    QTest::newRow("payment, 200 success false")
+        << "payment 200" << QByteArray(R"({"message":{"success":false,"message":"Mode of payment is disabled"}})")
+        << "Mode of payment is disabled";
+    QTest::newRow("return, 200 error")
+        << "return 200" << QByteArray(R"({"message":{"return_invoice":"X","error":"Item NOT-ON-INVOICE is not on the invoice"}})")
+        << "Item NOT-ON-INVOICE is not on the invoice";
+    QTest::newRow("void, 200 exception")
+        << "void 200" << QByteArray(R"({"exception":"frappe.exceptions.ValidationError: Invoice is paid"})")
+        << "Invoice is paid";
+    QTest::newRow("void, 200 status error without words")
+        << "void 200" << QByteArray(R"({"message":{"status":"error"}})") << "Exception: Failed to cancel invoice";
 }
 
 void TestSalesRecordActions::refusals()
@@ -157,11 +175,13 @@ void TestSalesRecordActions::refusals()
     Env env;
     const int before = env.reports();
     const QString name = QStringLiteral("ACC-SINV-2026-10002");
+    const int status = kind.endsWith(QLatin1String(" 200")) ? 200 : 417;
+    kind = kind.section(u' ', 0, 0);
     const char *function = kind == "void"      ? SalesRecordActions::kCancelInvoice
                            : kind == "payment" ? SalesRecordActions::kCreatePayment
                                                : SalesRecordActions::kSalesReturn;
     env.server.onMethod("POST", QString::fromLatin1(function),
-                        [answer](const FakeRequest &) { return FakeResponse::raw(answer, "application/json", 417); });
+                        [answer, status](const FakeRequest &) { return FakeResponse::raw(answer, "application/json", status); });
     ActionError failure;
     QString lead;
     if (kind == "void") {

@@ -525,8 +525,22 @@ void TestStockSelectItem::transferAnswer_data()
                                   << "The transfer may have been recorded already: check the material transfers before "
                                      "sending it again. The server's answer could not be read."
                                   << 8000;
-    QTest::newRow("200 message a list") << 200 << QByteArray(R"({"message":[1]})") << none << false
-                                        << "Error: FormatException: message is not an object" << 5000;
+    // The server's own JSON of another shape, or empty: it says neither.
+    QTest::newRow("200 message a list") << 200 << QByteArray(R"({"message":[1]})") << none << false << neither << 8000;
+    QTest::newRow("200 message a number") << 200 << QByteArray(R"({"message":1})") << none << false << neither << 8000;
+    QTest::newRow("200 message empty") << 200 << QByteArray(R"({"message":{}})") << none << false << neither << 8000;
+    // Its no in any of its words, told in them.
+    QTest::newRow("refused by status Error") << 200 << QByteArray(R"({"message":{"status":"Error","message":"Closed period"}})")
+                                             << none << false << "Closed period" << 8000;
+    QTest::newRow("refused by success false") << 200 << QByteArray(R"({"message":{"success":false,"message":"Closed period"}})")
+                                              << none << false << "Closed period" << 8000;
+    QTest::newRow("refused by its error") << 200 << QByteArray(R"({"message":{"error":"Closed period"}})") << none << false
+                                          << "Closed period" << 8000;
+    QTest::newRow("refused by an error beside success")
+        << 200 << QByteArray(R"({"message":{"status":"success","name":"STE-1","error":"Closed period"}})") << none << false
+        << "Closed period" << 8000;
+    QTest::newRow("refused by a text") << 200 << QByteArray(R"({"message":"Error: closed period"})") << none << false
+                                       << "Error: closed period" << 8000;
     QTest::newRow("lost answer") << 0 << QByteArray() << int(ApiError::Connection) << false
                                  << "The transfer may have been recorded already: check the material transfers before "
                                     "sending it again. The connection was lost before the server answered."

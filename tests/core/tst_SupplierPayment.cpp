@@ -77,6 +77,19 @@ void TestSupplierPayment::judging_data()
                                            << "Closed period" << false << "Closed period";
     QTest::newRow("other object, none") << 200 << R"({"ok":false})" << false << neither << false << neither;
     QTest::newRow("document name") << 200 << R"("ACC-PAY-2026-00012")" << true << "" << true << "";
+    // A sentence says yes only by its word of success; without it, neither.
+    QTest::newRow("text of success") << 200 << R"("Payment recorded successfully")" << true << "" << true << "";
+    QTest::newRow("text without a word of success") << 200 << R"("Request received")" << false << neither << false << neither;
+    QTest::newRow("text Unsuccessful") << 200 << R"("Unsuccessful: period closed")" << false << "Unsuccessful: period closed"
+                                       << false << "Unsuccessful: period closed";
+    // A no in any of the server's words wins over any yes beside it.
+    QTest::newRow("name beside status Error") << 200 << R"({"name":"ACC-PAY-3","status":"Error","message":"Closed period"})"
+                                              << false << "Closed period" << false << "Closed period";
+    QTest::newRow("success beside an error") << 200 << R"({"status":"success","error":"Closed period"})" << false
+                                             << "Closed period" << false << "Closed period";
+    QTest::newRow("success false") << 200 << R"({"success":false,"message":"Closed period"})" << false << "Closed period"
+                                   << false << "Closed period";
+    QTest::newRow("empty object") << 200 << R"({})" << false << neither << false << neither;
     QTest::newRow("text Error") << 200 << R"("Validation ERROR: amount")" << false << "Validation ERROR: amount" << false
                                 << "Validation ERROR: amount";
     QTest::newRow("text failed") << 200 << R"("Payment Failed")" << false << "Payment Failed" << false << "Payment Failed";

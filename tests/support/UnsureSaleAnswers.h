@@ -1,10 +1,12 @@
 #pragma once
 
 // What comes back for a sale's post in place of the server's own answer read
-// whole, once the shop has booked it: neither a yes nor a no. For the tables
+// whole, or of its answer that names the invoice, once the shop has booked
+// it: neither a yes nor a no. For the tables
 // of the sale's tests over every way a sale is posted.
 
 #include "FakeServer.h"
+#include "OwnAnswers.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,14 +34,16 @@ inline QStringList unreadable()
     return out;
 }
 
-// A gateway's 502 and 504 pages as nginx writes them, and answers with status
-// 200 that cannot be read whole: a web page, the shop's own answer cut short,
-// an empty body, and the unreadable refusals above.
+// A gateway's 502 and 504 pages as nginx writes them, answers with status
+// 200 that cannot be read whole (a web page, the shop's own answer cut short,
+// an empty body, and the unreadable refusals above), and the server's own
+// JSON that names no invoice and says neither yes nor no (an empty `message`,
+// a list, a text, a number).
 inline QStringList kinds()
 {
     return QStringList{QStringLiteral("502 page"), QStringLiteral("504 page"), QStringLiteral("200 page"),
                        QStringLiteral("200 cut short"), QStringLiteral("200 empty")}
-        + unreadable();
+        + unreadable() + OwnAnswers::neither();
 }
 
 // `booked` is the shop's own answer, already given for the sale.
@@ -57,6 +61,8 @@ inline FakeResponse answer(const QString &kind, const FakeResponse &booked)
         return FakeResponse::raw(booked.body.left(booked.body.size() / 2), "application/json");
     if (kind == QLatin1String("200 empty"))
         return FakeResponse::raw({}, "application/json");
+    if (OwnAnswers::neither().contains(kind))
+        return OwnAnswers::saysNeither(kind);
     const QString label = kind.section(QStringLiteral(", "), -1);
     const QByteArray type = label == QLatin1String("JSON")         ? QByteArray("application/json")
                           : label == QLatin1String("iso-8859-1") ? QByteArray("application/json; charset=iso-8859-1")
@@ -74,6 +80,8 @@ inline QString reason(const QString &kind)
         return QStringLiteral("The server's gateway answered 502 Bad Gateway.") + then;
     if (kind == QLatin1String("504 page"))
         return QStringLiteral("The server's gateway answered 504 Gateway Time-out.") + then;
+    if (OwnAnswers::neither().contains(kind))
+        return QStringLiteral("The server's answer said neither yes nor no.") + then;
     return QStringLiteral("The server's answer could not be read.") + then;
 }
 

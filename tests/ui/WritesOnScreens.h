@@ -4,6 +4,7 @@
 // against the sample shop's own routes, for the tests of what becomes of a
 // write whatever its screen does meanwhile. Included by one test program at
 // a time: everything here is its own.
+#include "OwnAnswers.h"
 #include "SampleCustomers.h"
 #include "SampleExpenses.h"
 #include "SampleSalesRecords.h"
@@ -94,8 +95,10 @@ enum class Answer { Booked, Refused, Unfit, Lost };
 // How the answer to a write the shop booked is lost: the connection drops
 // before it comes back, a gateway answers in the shop's place, what comes
 // back with status 200 cannot be read whole (a page, JSON cut short, nothing,
-// a member name with a byte that is not UTF-8), or the shop's own answer
-// comes whole but the member that says yes or no is garbled or missing.
+// a member name with a byte that is not UTF-8), the shop's own answer comes
+// whole but the member that says yes or no is garbled or missing, or the
+// server's own JSON comes in its place saying neither yes nor no (an empty
+// `message`, a list, a text, a number: OwnAnswers::neither()).
 enum class Loss {
     Dropped,
     Gateway504,
@@ -105,8 +108,20 @@ enum class Loss {
     Empty200,
     NotUtf8At200,
     StatusGarbled,
-    StatusMissing
+    StatusMissing,
+    EmptyMessage,
+    ListMessage,
+    TextMessage,
+    NumberMessage
 };
+
+// The answers of the server's own that say neither, as Loss.
+inline QList<QPair<QString, Loss>> saysNeither()
+{
+    const QStringList kinds = OwnAnswers::neither();
+    return {{kinds.at(0), Loss::EmptyMessage}, {kinds.at(1), Loss::ListMessage},
+            {kinds.at(2), Loss::TextMessage}, {kinds.at(3), Loss::NumberMessage}};
+}
 
 // nginx's own pages, as it sends them when the server behind it is slow or down.
 inline const QByteArray kNginx504 = "<html>\r\n<head><title>504 Gateway Time-out</title></head>\r\n<body>\r\n<center><h1>504 "
@@ -157,6 +172,14 @@ inline FakeResponse lostAnswer(Loss loss, const FakeResponse &booked)
         top.insert(QStringLiteral("message"), payload);
         return FakeResponse::raw(QJsonDocument(top).toJson(QJsonDocument::Compact), json);
     }
+    case Loss::EmptyMessage:
+    case Loss::ListMessage:
+    case Loss::TextMessage:
+    case Loss::NumberMessage:
+        for (const auto &[kind, which] : saysNeither())
+            if (which == loss)
+                return OwnAnswers::saysNeither(kind);
+        break;
     }
     return FakeResponse::drop();
 }
@@ -202,15 +225,6 @@ inline QString functionOf(Write w)
         return QStringLiteral("company_info.get_company_info");
     }
     return {};
-}
-
-// An expense claim, a payment against an invoice, a return, a void and a new
-// customer answered with status 200 and the server's own JSON were made,
-// whatever that JSON says.
-inline bool madeAt200(Write w)
-{
-    return w == Write::ExpenseClaim || w == Write::PayNow || w == Write::Return || w == Write::Void
-        || w == Write::NewCustomer;
 }
 
 // The writes whose answer says yes or no in one member of its payload (its

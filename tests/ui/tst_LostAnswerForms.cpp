@@ -3,8 +3,10 @@
 // failed, the cashier is told once, naming it, that it may have been
 // recorded, and what shows it follows. Only the server's own answer, read
 // whole, says booked or refused: a gateway's page in its place, or an answer
-// that cannot be read whole, is as good as none. Every form that posts,
-// against the sample shop's own routes.
+// that cannot be read whole, is as good as none, and its own answer that says
+// neither yes nor no leaves the write as unsure; its no, in any of the words
+// its functions refuse with, is a refusal told in its words. Every form that
+// posts, against the sample shop's own routes.
 #include "WritesOnScreens.h"
 
 #include <QDeadlineTimer>
@@ -13,9 +15,10 @@
 #include <algorithm>
 
 // How a write is refused: as the server throws a refusal, by the sample
-// shop's own route given a body it cannot take, or turned away unhandled
-// with a 503 page.
-enum class Refusal { Thrown, ByTheShop, Page503 };
+// shop's own route given a body it cannot take, turned away unhandled with a
+// 503 page, or by the server's own answer with status 200 in one of the words
+// its functions refuse with (OwnAnswers::refusals()).
+enum class Refusal { Thrown, ByTheShop, Page503, InItsWords };
 Q_DECLARE_METATYPE(Refusal)
 
 class TestLostAnswerForms : public QObject
@@ -29,9 +32,19 @@ private Q_SLOTS:
     void unreadableAnswerLeavesNothingArmed();
     void refusalLeavesTheFormOpen_data();
     void refusalLeavesTheFormOpen();
+    void answerSayingNeitherLeavesNothingArmed_data();
+    void answerSayingNeitherLeavesNothingArmed();
+    // The server's no with status 200 in its words, split in two so that
+    // each runs inside the program's time limit.
+    void refusalByItsStatusLeavesTheFormOpen_data();
+    void refusalByItsStatusLeavesTheFormOpen();
+    void refusalByErrorOrSuccessLeavesTheFormOpen_data();
+    void refusalByErrorOrSuccessLeavesTheFormOpen();
 
 private:
+    static void refusalRows(bool byStatus);
     static void checkAnswerLost(Write write, Loss loss);
+    static void checkRefused(Write write, Refusal how, const QString &words = {});
 };
 
 namespace {
@@ -270,6 +283,75 @@ void TestLostAnswerForms::refusalLeavesTheFormOpen()
 {
     QFETCH(Write, write);
     QFETCH(Refusal, how);
+    checkRefused(write, how);
+}
+
+void TestLostAnswerForms::answerSayingNeitherLeavesNothingArmed_data()
+{
+    QTest::addColumn<Write>("write");
+    QTest::addColumn<Loss>("loss");
+    // Also where status 200 alone makes the write: an empty `message` says
+    // nothing, nor does one of another shape.
+    for (const auto &[name, write] : kForms)
+        for (const auto &[kind, loss] : saysNeither())
+            QTest::addRow("%s, %s", name, qPrintable(kind)) << write << loss;
+    rowClock.startTable(kForms.size() * saysNeither().size());
+}
+
+// The shop books the write, and the server's own JSON comes back whole in
+// place of its answer, saying neither yes nor no: it may have been booked.
+void TestLostAnswerForms::answerSayingNeitherLeavesNothingArmed()
+{
+    QFETCH(Write, write);
+    QFETCH(Loss, loss);
+    checkAnswerLost(write, loss);
+}
+
+void TestLostAnswerForms::refusalRows(bool byStatus)
+{
+    QTest::addColumn<Write>("write");
+    QTest::addColumn<QString>("words");
+    qsizetype rows = 0;
+    for (const auto &[name, write] : kForms)
+        for (const QString &words : OwnAnswers::refusals())
+            if (words.contains(QLatin1String("status")) == byStatus) {
+                QTest::addRow("%s, %s", name, qPrintable(words)) << write << words;
+                ++rows;
+            }
+    rowClock.startTable(rows);
+}
+
+void TestLostAnswerForms::refusalByItsStatusLeavesTheFormOpen_data()
+{
+    refusalRows(true);
+}
+
+// The server's no with status 200, in any of the words its functions refuse
+// with, also where status 200 alone makes the write: a refusal, told in the
+// server's own words, and the form stays open. Here by its `status` "error",
+// "Error" or "failed".
+void TestLostAnswerForms::refusalByItsStatusLeavesTheFormOpen()
+{
+    QFETCH(Write, write);
+    QFETCH(QString, words);
+    checkRefused(write, Refusal::InItsWords, words);
+}
+
+void TestLostAnswerForms::refusalByErrorOrSuccessLeavesTheFormOpen_data()
+{
+    refusalRows(false);
+}
+
+// The same, by its `error` or by `success` false.
+void TestLostAnswerForms::refusalByErrorOrSuccessLeavesTheFormOpen()
+{
+    QFETCH(Write, write);
+    QFETCH(QString, words);
+    checkRefused(write, Refusal::InItsWords, words);
+}
+
+void TestLostAnswerForms::checkRefused(Write write, Refusal how, const QString &words)
+{
     const std::unique_ptr<Env> shared = envFor(write);
     Env &env = *shared;
     const QString function = functionOf(write);
@@ -296,6 +378,9 @@ void TestLostAnswerForms::refusalLeavesTheFormOpen()
                                               "<center><h1>503 Service Temporarily Unavailable</h1></center></body></html>",
                                               "text/html", 503));
             break;
+        case Refusal::InItsWords:
+            answered.append(OwnAnswers::refusal(words));
+            break;
         }
         return answered.constLast();
     });
@@ -321,14 +406,18 @@ void TestLostAnswerForms::refusalLeavesTheFormOpen()
     QVERIFY(started->screen && started->screen->isVisible());
     QVERIFY(started->armed());
     QCOMPARE(answered.size(), 1);
-    QVERIFY2(answered.constFirst().status != 200 || !madeAt200(write), answered.constFirst().body.constData());
 
     // A refusal, in words: neither a doubt nor a success, and no markup.
-    for (const QString &text : readable(env, noticesBefore, started->screen)) {
+    const QStringList told = readable(env, noticesBefore, started->screen);
+    for (const QString &text : told) {
         QVERIFY2(!hasMarkup(text), qPrintable(text));
         for (const char *word : {"may have been", "success", "was recorded"})
             QVERIFY2(!text.contains(QLatin1String(word), Qt::CaseInsensitive), qPrintable(text));
     }
+    // The server's words, where it gave them in its JSON.
+    if (how == Refusal::InItsWords)
+        QVERIFY2(std::any_of(told.begin(), told.end(), [](const QString &t) { return t.contains(OwnAnswers::kRefusal); }),
+                 qPrintable(told.join(u'|')));
     QCOMPARE(env.server.requestsTo(function).size(), 1);
 }
 

@@ -277,6 +277,9 @@ void answerSalesWith(Env &env, const QString &ending)
     const FakeHandler book = env.server.route("POST", SaleTest::function());
     QVERIFY(book);
     env.server.onMethod("POST", SaleTest::function(), [book, ending](const FakeRequest &req) {
+        // The server's no with status 200, in one of the words its functions use.
+        if (OwnAnswers::refusals().contains(ending))
+            return OwnAnswers::refusal(ending);
         if (ending == QLatin1String("refused")) {
             QJsonObject m;
             m.insert(QStringLiteral("error"), QStringLiteral("Stock of the item is not enough"));
@@ -1094,6 +1097,11 @@ void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld_data()
         << QStringLiteral("no answer") << QStringLiteral("on the server") << QString::fromLatin1(InvoiceAnswer::kLostAnswer) + kept;
     QTest::newRow("server error, signed out")
         << QStringLiteral("server error") << QStringLiteral("signed out") << QStringLiteral("The server could not take the sale (error 500).") + kept;
+    // Refused with status 200 in the server's words: held with them, and
+    // Retry posts it again once the cause is mended.
+    for (const QString &refusal : OwnAnswers::refusals())
+        QTest::addRow("%s, loaded and posted", qPrintable(refusal))
+            << refusal << QStringLiteral("posted") << OwnAnswers::kRefusal + QLatin1Char('.') + kept;
 }
 
 void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld()
@@ -2327,17 +2335,21 @@ void TestSaleCompletion::anUnsureAnswerLeavesTheSaleToTheCashier_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("way"); // how the sale is first posted
-    // Every unreadable refusal goes through the checkout; the ways of the
-    // queue take one of them, as the queue's own tests take them all.
+    // Every unreadable refusal, and every answer of the server's own that
+    // says neither, goes through the checkout; the ways of the queue take one
+    // of each, as the queue's own tests take them all.
     const QStringList unreadable = UnsureSaleAnswers::unreadable();
+    const QStringList neither = OwnAnswers::neither();
     for (const QString &answer : UnsureSaleAnswers::kinds())
         for (const char *way : {"checkout", "Sync All", "line's return", "start"})
-            if (qstrcmp(way, "checkout") == 0 || !unreadable.contains(answer) || answer == unreadable.first())
+            if (qstrcmp(way, "checkout") == 0 || (!unreadable.contains(answer) && !neither.contains(answer))
+                || answer == unreadable.first() || answer == neither.first())
                 QTest::addRow("%s, %s", qPrintable(answer), way) << answer << QString::fromLatin1(way);
 }
 
 // The shop books a sale, and what comes back is not its own answer read
-// whole: a gateway's page or an answer that cannot be read. Wherever the sale
+// whole (a gateway's page or an answer that cannot be read), or is the
+// server's own JSON naming no invoice and saying neither yes nor no. Wherever the sale
 // was posted, it waits for the cashier's check: nothing posts it again by
 // itself (Sync All, the line's return, the next start), loading or retrying
 // it asks first, and only the cashier's choice posts it again, under the

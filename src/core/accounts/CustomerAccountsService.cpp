@@ -205,32 +205,25 @@ QCoro::Task<CustomerAccountsService::PaymentPost> CustomerAccountsService::postP
         co_return out;
     }
     const QJsonValue message = reply.message();
-    const PostFailure::Said said = reply.json.isObject() ? PostFailure::statusSays(message, QLatin1String("Success"))
-                                                         : PostFailure::Said::Neither;
-    out.accepted = said == PostFailure::Said::Yes;
+    const WriteAnswer::Said said = WriteAnswer::saidIn(reply.json, WriteAnswer::byStatus("Success"));
+    out.accepted = said == WriteAnswer::Said::Yes;
     if (out.accepted) {
         const QJsonValue entry = message.toObject().value(QLatin1String("payment_entry"));
         out.document = entry.isString() ? entry.toString().trimmed() : QString();
         qCInfo(lcCustomers).noquote() << LogSym::Ok << "Payment received from" << party << out.document;
         co_return out;
     }
-    if (said == PostFailure::Said::Neither) {
+    if (said == WriteAnswer::Said::Unsure) {
         // The server's own answer that says neither yes nor no (its status
-        // garbled on the way, or missing): it may have booked the payment.
+        // garbled on the way, or missing, an empty `message`, a list, a
+        // number, a text): it may have booked the payment.
         out.mayBeRecorded = true;
         out.error = PostFailure::neitherText(QStringLiteral("payment"), QStringLiteral("the customer's statement"));
         qCWarning(lcCustomers).noquote() << LogSym::Warn << "Payment may have been recorded:" << *out.error;
         co_return out;
     }
     // The server's own words, so that the cashier knows why.
-    QString text;
-    if (message.isObject()) {
-        const QJsonValue m = message.toObject().value(QLatin1String("message"));
-        text = m.isString() ? m.toString() : QString();
-    } else if (message.isString()) {
-        text = message.toString();
-    }
-    text = PostFailure::plainText(text);
+    const QString text = PostFailure::serverReason(reply);
     out.error = text.isEmpty() ? QStringLiteral("The server did not confirm the payment") : text;
     qCWarning(lcCustomers).noquote() << LogSym::Warn << "The server did not accept the payment of" << party << ":"
                                      << *out.error;

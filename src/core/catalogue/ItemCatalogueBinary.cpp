@@ -1,5 +1,7 @@
 #include "core/catalogue/ItemCatalogueBinary.h"
 
+#include "core/format/Json.h"
+
 #include <QCryptographicHash>
 #include <QHash>
 #include <QJsonArray>
@@ -221,7 +223,7 @@ public:
             fail();
             return QString();
         }
-        QString s = QString::fromUtf8(m_p, static_cast<qsizetype>(n));
+        QString s = Json::utf8Text(QByteArrayView(m_p, static_cast<qsizetype>(n)));
         m_p += static_cast<qsizetype>(n);
         return s;
     }

@@ -67,12 +67,13 @@ bool isWellFormedUtf8(const char *p, qsizetype n)
     return true;
 }
 
-// A member under its name as read: plain ASCII names go in without a string made for them.
+// A member under its name as read (a byte-order mark that opens it kept):
+// plain ASCII names go in without a string made for them.
 void insertMember(QJsonObject &o, QByteArrayView key, const QJsonValue &value)
 {
     for (const char c : key) {
         if (static_cast<uchar>(c) >= 0x80) {
-            o.insert(QString::fromUtf8(key), value);
+            o.insert(Json::utf8Text(key), value);
             return;
         }
     }
@@ -231,6 +232,7 @@ private:
         if (*m_p == '"') {
             if (!isWellFormedUtf8(start, m_p - start))
                 return false;
+            // As Qt's reader: a text without escapes drops a mark that opens it.
             out = QString::fromUtf8(start, m_p - start);
             ++m_p;
             return true;
@@ -280,7 +282,8 @@ private:
         if (m_p >= m_end || !isWellFormedUtf8(buf.constData(), buf.size()))
             return false;
         ++m_p;
-        out = QString::fromUtf8(buf);
+        // With escapes, as Qt's reader, every letter is kept, a byte-order mark too.
+        out = Json::utf8Text(buf);
         return true;
     }
 
@@ -400,6 +403,9 @@ private:
             if (!isWellFormedUtf8(start, q - start))
                 return false;
             key = QByteArrayView(start, q - start);
+            // As Qt's reader: a name without escapes drops a mark that opens it.
+            if (key.startsWith("\xEF\xBB\xBF"))
+                key = key.sliced(3);
             m_p = q + 1;
             return true;
         }

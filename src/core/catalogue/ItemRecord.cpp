@@ -197,6 +197,15 @@ void writeString(QByteArray &out, QStringView s)
     qsizetype plainFrom = 0;
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const uchar c = static_cast<uchar>(utf8.at(i));
+        if (c == 0xEF && utf8.sliced(i).startsWith("\xEF\xBB\xBF")) {
+            // A byte-order mark goes as its escape: a reader drops one that
+            // opens a text when it comes as raw bytes.
+            out.append(utf8.constData() + plainFrom, i - plainFrom);
+            out += "\\ufeff";
+            i += 2;
+            plainFrom = i + 1;
+            continue;
+        }
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
         out.append(utf8.constData() + plainFrom, i - plainFrom);

@@ -154,11 +154,15 @@ QCoro::Task<SaveResult> updateCompanyInfo(Endpoint endpoint, QJsonObject body, S
     // other (none, a gateway's page, one that cannot be read) nothing is
     // shown but what happened, in words.
     const bool answered = reply.error == ApiError::None || reply.error == ApiError::HttpStatus;
+    // Status 200 alone saves, with the server's own JSON that refuses in none
+    // of its words; one that says neither yes nor no may have saved it.
+    const WriteAnswer::Said said = WriteAnswer::said(reply, WriteAnswer::kAlone);
 
-    if (reply.unsure()) {
+    if (said == WriteAnswer::Said::Unsure) {
         // The change may have been saved. A read is safe: the record is read
         // back, and what the server holds is stored and shown from now on.
-        const QString cause = PostFailure::cause(reply);
+        const QString cause = reply.unsure() ? PostFailure::cause(reply)
+                                             : QStringLiteral("The server's answer said neither yes nor no.");
         qCWarning(lcCompanySettings).noquote() << LogSym::Warn << "The save may have been taken:" << cause;
         const std::optional<QJsonObject> readBack = co_await fetchUpdatedCompanyInfo(endpoint);
         bool stored = readBack.has_value();
@@ -185,15 +189,19 @@ QCoro::Task<SaveResult> updateCompanyInfo(Endpoint endpoint, QJsonObject body, S
         qCDebug(lcCompanySettings).noquote() << "  answer:" << reply.text.left(2000);
         const QString response = serverResponse(reply.text);
         if (!response.isEmpty())
-            notify(notifier, isOpen, response, reply.httpStatus != 200, 8000);
+            notify(notifier, isOpen, response, said != WriteAnswer::Said::Yes, 8000);
 
         if (reply.httpStatus != 200) {
             const QString error = saveError(reply.httpStatus, reply.text);
             notify(notifier, isOpen, error, true, 6000);
             failure = error;
             raised = true;
-        } else if (!reply.json.isObject() || !reply.json.object().contains(kMessage)) {
-            failure = QStringLiteral("Invalid response from server - missing \"message\" key");
+        } else if (said == WriteAnswer::Said::No) {
+            // The server's no with status 200, in any of its words: told in its own.
+            const QString reason = PostFailure::serverReason(reply);
+            const QString error = reason.isEmpty() ? saveError(reply.httpStatus, reply.text) : reason;
+            notify(notifier, isOpen, error, true, 6000);
+            failure = error;
             raised = true;
         }
     }

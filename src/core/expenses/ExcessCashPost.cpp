@@ -95,26 +95,29 @@ Outcome readReply(const ApiReply &reply)
         out.error = reply.errorMessage.isEmpty() ? apiErrorText(ApiError::NotJson) : reply.errorMessage;
         return out;
     }
-    const QJsonObject answer = reply.object();
-    const QJsonValue message = answer.value(QLatin1String("message"));
-    const QJsonObject m = message.toObject();
-    if (message.isObject() && m.value(QLatin1String("success")) == QJsonValue(true)) {
+    const QJsonObject m = reply.messageObject();
+    // Its yes is `success` true.
+    switch (WriteAnswer::saidIn(reply.json, WriteAnswer::byStatus(nullptr))) {
+    case WriteAnswer::Said::Yes:
         out.kind = Outcome::Kind::Posted;
         out.journalEntry = ServerText::read(m, "journal_entry", QStringLiteral("N/A"));
         out.amount = m.value(QLatin1String("amount"));
         return out;
-    }
-    const QJsonValue success = m.value(QLatin1String("success"));
-    if (!success.isBool()) {
-        // The server's own answer that says neither yes nor no (its success
-        // member garbled on the way, or missing): it may have booked the entry.
-        out.answerLost = true;
-        out.error = PostFailure::neitherText(QStringLiteral("excess cash"), QStringLiteral("the excess-cash entries"));
+    case WriteAnswer::Said::No: {
+        // The server's no, in any of its words, told in its own.
+        out.kind = Outcome::Kind::Refused;
+        const QString said = PostFailure::serverReason(reply);
+        out.error = said.isEmpty() ? QStringLiteral("Failed to post excess cash") : said;
         return out;
     }
-    out.kind = Outcome::Kind::Refused;
-    const QString said = PostFailure::plainText(ServerText::read(m, "message", QString()));
-    out.error = said.isEmpty() ? QStringLiteral("Failed to post excess cash") : said;
+    default:
+        break;
+    }
+    // The server's own answer that says neither yes nor no (its success
+    // member garbled on the way, or missing, an empty `message`, a list, a
+    // number, a text): it may have booked the entry.
+    out.answerLost = true;
+    out.error = PostFailure::neitherText(QStringLiteral("excess cash"), QStringLiteral("the excess-cash entries"));
     return out;
 }
 

@@ -106,8 +106,8 @@ ExpenseService::PostResult ExpenseService::readPostReply(const ApiReply &reply)
         return out;
     }
     // The server's own answer with HTTP 200 means the claim was created,
-    // whatever its object holds: reading it as a failure would invite posting
-    // the same claim twice.
+    // unless it refuses in any of the server's words: reading a yes as a
+    // failure would invite posting the same claim twice.
     if (PostFailure::bookedBy200(reply)) {
         out.kind = PostResult::Kind::Posted;
         out.expenseNumber = ServerText::read(reply.messageObject(), "name", QStringLiteral("N/A"));
@@ -120,7 +120,12 @@ ExpenseService::PostResult ExpenseService::readPostReply(const ApiReply &reply)
         return out;
     }
     out.kind = PostResult::Kind::Refused;
-    out.error = PostFailure::plainText(ExpenseClaims::postErrorText(reply.object()));
+    // Its `exc` or `error` first, as ever; else its words wherever it put them
+    // (a refusal in the status style says why in its `message`).
+    const QString reason = PostFailure::serverReason(reply);
+    const bool named = Json::present(reply.messageObject(), "exc") || Json::present(reply.messageObject(), "error")
+        || Json::present(reply.object(), "exc");
+    out.error = PostFailure::plainText(named || reason.isEmpty() ? ExpenseClaims::postErrorText(reply.object()) : reason);
     return out;
 }
 

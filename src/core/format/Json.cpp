@@ -148,14 +148,30 @@ QJsonArray parseArray(const QByteArray &text, bool *ok)
     return good ? doc.array() : QJsonArray();
 }
 
+QByteArray escapingByteOrderMarks(QByteArray json)
+{
+    static const QByteArray mark("\xEF\xBB\xBF");
+    if (json.contains(mark))
+        json.replace(mark, QByteArrayLiteral("\\ufeff"));
+    return json;
+}
+
 QByteArray compact(const QJsonObject &o)
 {
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    return escapingByteOrderMarks(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 QByteArray compact(const QJsonArray &a)
 {
-    return QJsonDocument(a).toJson(QJsonDocument::Compact);
+    return escapingByteOrderMarks(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+QString utf8Text(QByteArrayView utf8)
+{
+    QString text = QString::fromUtf8(utf8);
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        text.prepend(QChar(0xFEFF));
+    return text;
 }
 
 } // namespace Json

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -36,7 +37,16 @@ bool nestsWithin(const QJsonValue &v, int levels);
 
 QJsonObject parseObject(const QByteArray &text, bool *ok = nullptr);
 QJsonArray parseArray(const QByteArray &text, bool *ok = nullptr);
+// Compact JSON text that reads back as the value it was written from: a
+// byte-order mark (U+FEFF) in a name or a text is written as its escape,
+// since a reader drops one that opens a text when it comes as raw bytes.
 QByteArray compact(const QJsonObject &o);
 QByteArray compact(const QJsonArray &a);
+// Escapes every U+FEFF of JSON text written by QJsonDocument (in such text
+// its bytes can only stand inside a name or a text).
+QByteArray escapingByteOrderMarks(QByteArray json);
+// UTF-8 as text, keeping a byte-order mark that opens it as the letter it is
+// (QString::fromUtf8 drops it).
+QString utf8Text(QByteArrayView utf8);
 
 } // namespace Json

@@ -1,6 +1,7 @@
 #include "core/pos/InvoiceService.h"
 
 #include "core/api/ApiClient.h"
+#include "core/api/WriteAnswer.h"
 #include "core/documents/FiscalCode.h"
 #include "core/documents/ServerText.h"
 #include "core/format/Json.h"
@@ -203,27 +204,30 @@ InvoicePostResult parse(const ApiReply &reply)
         return out;
     }
 
-    // From here on the server has answered: every failure is its refusal.
-    out.refused = true;
-    if (!reply.json.isObject() || !reply.json.object().contains(QLatin1String("message"))) {
-        out.error = QString::fromLatin1(kInvalidResponse);
+    // From here on the server has answered with its JSON, read whole: it
+    // refuses in any of its words, and says yes by its success or by naming
+    // the invoice it made. Anything else (an empty `message`, a list, a
+    // number, a text without a refusal) says neither: it may have booked it.
+    switch (WriteAnswer::said(reply, WriteAnswer::naming("invoice"))) {
+    case WriteAnswer::Said::Yes:
+        break;
+    case WriteAnswer::Said::No: {
+        out.refused = true;
+        // Its `error` first, as ever; else its words wherever it put them.
+        const QJsonValue error = reply.messageObject().value(QLatin1String("error"));
+        const QString said = error.isBool() ? QString() : Json::anyText(error).trimmed();
+        out.error = extractPlainErrorMessage(said.isEmpty() ? WriteAnswer::reason(reply) : said);
         return out;
     }
-    const QJsonValue message = reply.message();
-    if (message.isObject()) {
-        const QJsonValue error = message.toObject().value(QLatin1String("error"));
-        if (!error.isUndefined() && !error.isNull()) {
-            out.error = extractPlainErrorMessage(Json::anyText(error));
-            return out;
-        }
-    } else {
-        out.error = QString::fromLatin1(kUnexpectedFormat);
+    default:
+        out.error = PostFailure::neitherText(QStringLiteral("sale"), QStringLiteral("the sales records"));
+        out.mayHaveBeenRecorded = true;
         return out;
     }
     out.ok = true;
-    out.refused = false;
-    out.fiscal = fiscalFrom(message.toObject());
-    const QJsonValue invoice = message.toObject().value(QLatin1String("invoice"));
+    const QJsonObject message = reply.messageObject();
+    out.fiscal = fiscalFrom(message);
+    const QJsonValue invoice = message.value(QLatin1String("invoice"));
     // A name that is not text (the number -1) names no invoice: the sale keeps its pending id.
     if (invoice.isObject())
         out.invoiceName = ServerText::read(invoice.toObject(), "name").value_or(QString());

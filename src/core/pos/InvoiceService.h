@@ -50,8 +50,6 @@ struct InvoicePostResult
 // Reading of the server's answer to `invoice.create_invoices_updated`.
 namespace InvoiceAnswer {
 
-inline constexpr const char *kInvalidResponse = "Server returned an invalid response";
-inline constexpr const char *kUnexpectedFormat = "Unexpected response format from server";
 inline constexpr const char *kLostAnswer =
     "The connection closed before the server answered. The invoice may have been recorded: check the sales records "
     "before retrying.";

@@ -178,6 +178,9 @@ PostResult readReply(const ApiReply &reply)
     std::optional<QString> refusal = refusalIn(top);
     if (!refusal && message.isObject())
         refusal = refusalIn(message.toObject());
+    // A no in any other of the server's words (a status "Error" or "failed"): its reason.
+    if (!refusal && WriteAnswer::saidIn(reply.json) == WriteAnswer::Said::No)
+        refusal = WriteAnswer::reason(reply);
     if (!refusal) {
         const QString lower = text.toLower();
         for (const char *word : {"unsuccess", "fail", "error", "invalid"})

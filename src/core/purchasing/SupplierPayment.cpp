@@ -37,10 +37,14 @@ ApiRequest baseRequest(ApiRequest req, const QString &baseUrl, const ApiCredenti
 
 // An object's `message` as the table shows it (without markup), or the
 // fallback: a value that is not text (the number -1, a list) says nothing.
+QString objectMessage(const QJsonObject &o, const char *key, const QString &fallback)
+{
+    const QString text = PostFailure::plainText(ServerText::read(o, key, QString()));
+    return text.isEmpty() ? fallback : text;
+}
 QString objectMessage(const QJsonObject &o, const QString &fallback)
 {
-    const QString text = PostFailure::plainText(ServerText::read(o, "message", QString()));
-    return text.isEmpty() ? fallback : text;
+    return objectMessage(o, "message", fallback);
 }
 
 void addReference(QJsonObject &o, const Details &d)
@@ -170,12 +174,7 @@ QJsonObject invoiceBody(const QString &invoiceName, const Details &d)
 
 bool textSaysFailure(const QString &text)
 {
-    static const char *const words[] = {"error", "fail", "invalid", "insufficient", "denied", "not permitted"};
-    for (const char *w : words) {
-        if (text.contains(QLatin1String(w), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return WriteAnswer::textRefuses(text);
 }
 
 Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect)
@@ -191,6 +190,10 @@ Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect)
     const Verdict undecided{false, QString::fromLatin1(kAnswerUndecided), {}, true};
     if (message.isObject()) {
         const QJsonObject o = message.toObject();
+        // A no in any of the server's words wins over any yes beside it.
+        const QJsonValue said = o.value(QLatin1String("message"));
+        if (WriteAnswer::refusalIn(o) || (said.isString() && textSaysFailure(said.toString())))
+            return {false, objectMessage(o, objectMessage(o, "error", QStringLiteral("Payment failed")))};
         const QJsonValue status = o.value(QLatin1String("status"));
         const QString document = ServerText::read(o, "name", QString()).trimmed();
         if (status.isString() && status.toString() == QLatin1String("success"))
@@ -199,21 +202,19 @@ Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect)
             return {true, {}, document};
         if (o.contains(QLatin1String("name")))
             return {true, {}, document};
-        const QJsonValue said = o.value(QLatin1String("message"));
-        const bool refused = PostFailure::statusSays(o, QLatin1String("success")) == PostFailure::Said::No
-            || (said.isString() && textSaysFailure(said.toString()));
-        if (!refused)
-            return undecided;
-        return {false, objectMessage(o, QStringLiteral("Payment failed"))};
+        return undecided;
     }
     if (message.isString()) {
         const QString text = message.toString();
         if (textSaysFailure(text))
             return {false, PostFailure::plainText(text)};
-        // A text of one word is the name of the entry made; a sentence names none.
+        // A text of one word is the name of the entry made; a sentence says
+        // yes only by its word of success.
         const QString trimmed = text.trimmed();
         const bool oneWord = !trimmed.isEmpty() && std::none_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isSpace(); });
-        return {true, {}, oneWord ? trimmed : QString()};
+        if (oneWord)
+            return {true, {}, trimmed};
+        return trimmed.contains(QLatin1String("success"), Qt::CaseInsensitive) ? Verdict{true, {}, QString()} : undecided;
     }
     return undecided;
 }
@@ -239,6 +240,11 @@ Verdict readPaymentReply(const ApiReply &reply, bool isDirect)
     // The server answered, but not with anything that says what it did.
     if (!reply.json.isObject())
         return {false, QString::fromLatin1(kAnswerUnreadable), {}, true};
+    // A no beside its `message` (an `exception`, an `exc`): its own words.
+    if (WriteAnswer::refusalIn(reply.json.object())) {
+        const QString reason = PostFailure::serverReason(reply);
+        return {false, reason.isEmpty() ? QStringLiteral("Payment failed") : reason};
+    }
     return judge(reply.httpStatus, reply.message(), isDirect);
 }
 

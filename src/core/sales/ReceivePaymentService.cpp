@@ -174,9 +174,8 @@ ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const Ap
         return answer;
     }
     const QJsonValue message = reply.message();
-    const PostFailure::Said said = reply.json.isObject() ? PostFailure::statusSays(message, QLatin1String("Success"))
-                                                         : PostFailure::Said::Neither;
-    if (said == PostFailure::Said::Yes) {
+    const WriteAnswer::Said said = WriteAnswer::saidIn(reply.json, WriteAnswer::byStatus("Success"));
+    if (said == WriteAnswer::Said::Yes) {
         answer.recorded = true;
         const QJsonValue text = message.toObject().value(QLatin1String("message"));
         answer.message = text.isString() && !text.toString().isEmpty() ? text.toString()
@@ -184,9 +183,10 @@ ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const Ap
         answer.document = ServerText::read(message.toObject(), "payment_entry", QString()).trimmed();
         return answer;
     }
-    if (said == PostFailure::Said::Neither) {
+    if (said == WriteAnswer::Said::Unsure) {
         // The server's own answer, read whole, that says neither yes nor no
-        // (its status garbled on the way, or missing): it may have booked it.
+        // (its status garbled on the way, or missing, an empty `message`, a
+        // list, a number, a text): it may have booked it.
         answer.mayBeRecorded = true;
         answer.error = PostFailure::neitherText(QStringLiteral("payment"), QStringLiteral("the customer's statement"));
         return answer;
@@ -326,9 +326,10 @@ QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createC
     const bool formGone = !self || (formOpen && !formOpen());
 
     CreateOutcome outcome = CreateOutcome::Failed;
-    // Status 200 with the server's own JSON object made the customer, whatever
-    // that object says; any other answer that is not the server's own (a
-    // gateway's page, a 200 page, no answer) leaves it open.
+    // Status 200 with the server's own JSON object made the customer, unless
+    // that object refuses in any of the server's words; any other answer that
+    // is not the server's own (a gateway's page, a 200 page, no answer), or
+    // one that says neither, leaves it open.
     if (PostFailure::bookedBy200(reply)) {
         qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Customer created";
         if (formGone)
@@ -345,8 +346,11 @@ QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createC
         write.mayBeRecorded(error);
         outcome = CreateOutcome::Unsure;
     } else if (reply.httpStatus != 0) {
-        qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Customer creation refused: HTTP" << reply.httpStatus;
-        const QString refused = QStringLiteral("Failed to create customer.");
+        // The server's own no, in its words when it gives them.
+        const QString reason = PostFailure::serverReason(reply);
+        qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Customer creation refused: HTTP" << reply.httpStatus << reason;
+        const QString refused = reason.isEmpty() ? QStringLiteral("Failed to create customer.")
+                                                 : QStringLiteral("Failed to create customer: ") + reason;
         if (formGone)
             write.refused(refused);
         else

@@ -133,27 +133,31 @@ ApiRequest SalesRecordActions::cancelRequest(const QString &invoiceName)
 bool SalesRecordActions::unsure(const ApiReply &reply)
 {
     // Status 200 alone makes the change, but only with the server's own JSON
-    // object: a page in its place (a hotspot's sign-in page) or JSON of another
-    // shape says nothing of what the server did.
+    // object that says nothing against it: a page in its place (a hotspot's
+    // sign-in page), JSON of another shape or an empty one says nothing of
+    // what the server did.
     return PostFailure::unsureAfter200(reply);
 }
 
 ActionError SalesRecordActions::failureOf(const ApiReply &reply, const QString &refusal)
 {
-    if (PostFailure::bookedBy200(reply))
+    switch (WriteAnswer::said(reply, WriteAnswer::kAlone)) {
+    case WriteAnswer::Said::Yes:
         return std::nullopt;
-    // Not the server's own answer: said in words, never by its page.
-    if (reply.unsure())
-        return PostFailure::cause(reply);
-    if (unsure(reply))
-        return PostFailure::cause(ApiError::NotJson);
-    if (reply.error == ApiError::NoBaseUrl)
-        return QStringLiteral("Exception: ") + reply.errorMessage;
-    if (reply.error == ApiError::HttpStatus || reply.ok()) {
-        // The server's own reason tells the cashier more than that it refused.
+    case WriteAnswer::Said::Unsure:
+        // Not the server's own answer: said in words, never by its page.
+        return reply.unsure() ? PostFailure::cause(reply) : QStringLiteral("The server's answer said neither yes nor no.");
+    case WriteAnswer::Said::No: {
+        // The server's no, in any of its words: its own reason tells the
+        // cashier more than that it refused.
         const QString reason = PostFailure::serverReason(reply);
         return reason.isEmpty() ? QStringLiteral("Exception: ") + refusal : reason;
     }
+    case WriteAnswer::Said::Unsent:
+        break;
+    }
+    if (reply.error == ApiError::NoBaseUrl)
+        return QStringLiteral("Exception: ") + reply.errorMessage;
     return reply.errorMessage;
 }
 

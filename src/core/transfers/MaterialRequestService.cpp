@@ -23,7 +23,7 @@ QString failureText(const ApiReply &reply, const QString &statusMessage)
     return reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
 }
 
-// An action's answer: status 200 and message.status exactly "success".
+// An action's answer: status 200 and the server's yes (message.status "success").
 // `what` names the action where the server may have recorded it ("approval").
 MaterialRequestOutcome actionOutcome(const ApiReply &reply, const QString &fallback, const QString &what)
 {
@@ -39,27 +39,19 @@ MaterialRequestOutcome actionOutcome(const ApiReply &reply, const QString &fallb
         out.errorText = failureText(reply, fallback);
         return out;
     }
-    if (!reply.json.isObject()) {
-        out.errorText = QStringLiteral("FormatException: the answer is not a JSON object");
-        return out;
-    }
-    const QJsonValue message = reply.message();
-    if (!message.isUndefined() && !message.isNull() && !message.isObject()) {
-        out.errorText = QStringLiteral("FormatException: message is not an object");
-        return out;
-    }
-    const QJsonObject m = message.toObject();
-    const PostFailure::Said said = PostFailure::statusSays(message, QLatin1String("success"));
-    if (said == PostFailure::Said::Neither) {
+    // The server's JSON read whole: a no in any of its words, its yes, or neither.
+    const WriteAnswer::Said said = WriteAnswer::saidIn(reply.json);
+    if (said == WriteAnswer::Said::Unsure) {
         // The server's own answer that says neither yes nor no (its status
-        // garbled on the way, missing, or another word): it may have been done.
+        // garbled on the way, missing, or another word, an empty `message`,
+        // a list, a number, a text): it may have been done.
         out.mayBeRecorded = true;
         out.errorText = PostFailure::neitherText(what, QStringLiteral("the material requests"));
         return out;
     }
-    if (said == PostFailure::Said::No) {
-        const QString said = PostFailure::plainText(ServerText::read(m, "message", QString()));
-        out.errorText = exceptionText(said.isEmpty() ? fallback : said);
+    if (said == WriteAnswer::Said::No) {
+        const QString reason = PostFailure::serverReason(reply);
+        out.errorText = exceptionText(reason.isEmpty() ? fallback : reason);
         return out;
     }
     out.ok = true;

@@ -183,15 +183,15 @@ StockPostOutcome request(const ApiReply &reply)
     if (!reply.ok())
         return failure(transportFailure(reply, QStringLiteral("request"), QStringLiteral("the material requests")), 4000);
     const QJsonValue message = reply.message();
-    const PostFailure::Said said = reply.json.isObject() ? PostFailure::statusSays(message, QLatin1String("success"))
-                                                         : PostFailure::Said::Neither;
-    if (said == PostFailure::Said::Yes)
+    const WriteAnswer::Said said = WriteAnswer::saidIn(reply.json);
+    if (said == WriteAnswer::Said::Yes)
         return StockPostOutcome{true, QStringLiteral("Material Request created successfully!"), 3000,
                                 documentOf(message.toObject())};
-    if (said == PostFailure::Said::Neither)
+    if (said != WriteAnswer::Said::No)
         return undecided(QStringLiteral("request"), QStringLiteral("the material requests"), 4000);
-    const QJsonValue text = message.toObject().value(QLatin1String("message"));
-    return failure(QStringLiteral("Exception: ") + shownText(text, "message", QStringLiteral("Failed to create request")), 4000);
+    // The server's no, in any of its words: told in its own.
+    const QString reason = PostFailure::serverReason(reply);
+    return failure(QStringLiteral("Exception: ") + (reason.isEmpty() ? QStringLiteral("Failed to create request") : reason), 4000);
 }
 
 QString firstServerMessage(const QJsonValue &serverMessages)
@@ -253,30 +253,37 @@ StockPostOutcome transfer(const ApiReply &reply)
     }
     if (!reply.ok())
         return exception(transportFailure(reply, QStringLiteral("transfer"), QStringLiteral("the material transfers")));
-    if (!reply.json.isObject())
-        return exception(QStringLiteral("FormatException: the answer is not a JSON object"));
+    // The server's JSON read whole: a no in any of its words, its yes, or neither.
+    const WriteAnswer::Said said = WriteAnswer::saidIn(reply.json);
     const QJsonObject answer = reply.json.object();
     const QJsonValue message = answer.value(QLatin1String("message"));
-    if (present(message) && !message.isObject())
-        return exception(QStringLiteral("FormatException: message is not an object"));
     const QJsonObject m = message.toObject();
     const QJsonValue text = m.value(QLatin1String("message"));
-    const PostFailure::Said said = PostFailure::statusSays(message, QLatin1String("success"));
-    if (said == PostFailure::Said::Yes)
+    if (said == WriteAnswer::Said::Yes)
         return StockPostOutcome{true, shownText(text, "message", QStringLiteral("Material Transfer created successfully!")),
                                 3000, documentOf(m)};
-    // A status that says neither, with no error the server added beside it.
+    // An answer that says neither, with no error the server added beside it.
     const bool errorBeside = present(answer.value(QLatin1String("_server_messages")))
-        || present(answer.value(QLatin1String("exception"))) || present(m.value(QLatin1String("error_detail")));
-    if (said == PostFailure::Said::Neither && !errorBeside)
+        || present(m.value(QLatin1String("error_detail")));
+    if (said != WriteAnswer::Said::No && !errorBeside)
         return undecided(QStringLiteral("transfer"), QStringLiteral("the material transfers"), 8000);
     const QJsonValue errorDetail = m.value(QLatin1String("error_detail"));
     if ((present(text) && !text.isString()) || (present(errorDetail) && !errorDetail.isString()))
         return exception(QStringLiteral("FormatException: message or error_detail is not a text"));
-    const QString main = shownText(text, "message", QStringLiteral("Failed to create transfer"));
     QString detail = PostFailure::plainText(firstServerMessage(answer.value(QLatin1String("_server_messages"))));
     if (detail.isEmpty())
         detail = PostFailure::plainText(errorDetail.toString());
+    // Its own words: its `message`, a text in its place, its `error`, or
+    // what else it said when nothing follows.
+    QString main = shownText(text, "message", QString());
+    if (main.isEmpty() && message.isString())
+        main = PostFailure::plainText(message.toString());
+    if (main.isEmpty())
+        main = PostFailure::plainText(ServerText::read(m, "error", QString()));
+    if (main.isEmpty() && detail.isEmpty())
+        main = PostFailure::serverReason(reply);
+    if (main.isEmpty())
+        main = QStringLiteral("Failed to create transfer");
     qCWarning(lcMaterialRequests).noquote() << "ERROR DETAILS:";
     qCWarning(lcMaterialRequests).noquote() << "Message:" << main;
     qCWarning(lcMaterialRequests).noquote() << "Detail:" << detail;
