@@ -568,7 +568,7 @@ void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess_data()
     QTest::newRow("404 page") << 404 << QByteArray("<html><body><h1>404 Not Found</h1></body></html>")
                               << "Failed to update: Exception: Server error: 404" << false << true;
     // The server's own JSON that says neither yes nor no: the save may have been taken.
-    const QString neither = QStringLiteral("Company settings: The server's answer said neither yes nor no.");
+    const QString neither = QStringLiteral("Change to the company settings: The server's answer said neither yes nor no.");
     for (const QString &kind : OwnAnswers::neither())
         QTest::newRow(qPrintable(kind)) << 200 << OwnAnswers::saysNeither(kind).body << neither + readNow << true << true;
     // Its no with status 200, in any of its words: a failure told in them.
