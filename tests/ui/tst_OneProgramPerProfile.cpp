@@ -272,7 +272,9 @@ void TestOneProgramPerProfile::twoStartsSendEachQueuedSaleOnce()
     ProgramRun &open = a.isRunning() ? a : b;
     QVERIFY(ended.waitForExit());
     QCOMPARE(ended.exitCode(), 0);
-    QVERIFY2(ended.log().contains(kCameForward), qPrintable(startLines(ended)));
+    // Started at the same moment, the second may look before the first has
+    // written its lock file: it then finds the first on its channel instead.
+    QVERIFY2(ended.log().contains(QStringLiteral("came forward; this start ends")), qPrintable(startLines(ended)));
     QVERIFY(!ended.log().contains(QStringLiteral("Syncing pending transactions")));
 
     // The program that is open sends the queue, each sale once.
