@@ -460,10 +460,27 @@ void TestSalesWorkspace::sideFetchFailuresKeepValues()
     env.open(Env::identity(QStringLiteral("boss@nuvex.test"), QStringLiteral("Admin")));
     SalesWorkspace &ws = *env.ws;
     const auto excessUsers = ws.excessCashByUser();
+    const auto summaries = ws.costCenterSummaries().keys();
     QCOMPARE(ws.backdatedCount(), 1);
 
+    // The balances count the excess cash: a reload without it fails whole and
+    // keeps what was read, from the last load.
+    const FakeHandler excess = env.server.route("GET", QString::fromLatin1(SalesWorkspaceApi::kExcessCash));
+    QVERIFY(excess);
     env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kExcessCash),
                         [](const FakeRequest &) { return FakeResponse::message(QJsonObject{{"success", false}}); });
+    ws.refresh();
+    QVERIFY(QTest::qWaitFor([&] { return !ws.isRefreshing() && !ws.isLoading(); }, 5000));
+    QCOMPARE(env.requests(SalesWorkspaceApi::kOwnerSummary), 1);
+    QVERIFY(ws.figuresFromLastLoad());
+    QVERIFY(!ws.loadError().isEmpty());
+    QCOMPARE(ws.excessCashByUser(), excessUsers);
+    QVERIFY(!ws.excessCashError().isEmpty());
+    QCOMPARE(ws.costCenterSummaries().keys(), summaries);
+
+    // The count beside the records keeps its figure and says it could not be
+    // read again; a missing user list leaves every user in "Unknown".
+    env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kExcessCash), excess);
     env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kBackdated),
                         [](const FakeRequest &) { return FakeResponse::drop(); });
     env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kEnabledUsers),
@@ -472,9 +489,11 @@ void TestSalesWorkspace::sideFetchFailuresKeepValues()
     QVERIFY(env.settle(2));
     QVERIFY(QTest::qWaitFor([&] { return env.requests(SalesWorkspaceApi::kBackdated) >= 3; }, 3000));
     QTest::qWait(50);
-    QVERIFY(env.notifier.shown().isEmpty());
+    QVERIFY(ws.lastLoadSucceeded());
     QCOMPARE(ws.excessCashByUser(), excessUsers);
+    QVERIFY(ws.excessCashError().isEmpty());
     QCOMPARE(ws.backdatedCount(), 1);
+    QVERIFY(!ws.backdatedCountError().isEmpty());
     // Without the user list every user is in "Unknown", unless an expense names a station.
     QCOMPARE(ws.costCenterSummaries().keys(), (QStringList{"Unknown", "Kampala Road - NS"}));
 }

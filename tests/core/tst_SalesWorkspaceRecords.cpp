@@ -509,7 +509,7 @@ void TestSalesWorkspaceRecords::excessCash_data()
     QTest::newRow("direct user answer") << R"({"success":true,"user":"a@x","total_excess_cash":5,"entries":[]})" << "a@x"
                                         << true << R"({"a@x":5})" << "{}" << 0 << 0;
     QTest::newRow("direct answer of someone else, own view") << R"({"success":true,"user":"b@x","total_excess_cash":5})"
-                                                            << "a@x" << false << "{}" << "{}" << 0 << 0;
+                                                            << "a@x" << true << "{}" << "{}" << 0 << 0;
     QTest::newRow("neither groups nor user: empty result") << R"({"success":true,"total_records":0})" << "" << true << "{}"
                                                            << "{}" << 0 << 0;
     // An entry whose number is not text has none: it is listed but summed by no cost centre.

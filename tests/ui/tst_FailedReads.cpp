@@ -117,6 +117,9 @@ struct Screen
     std::function<void(Env &, QWidget &)> firstReadAlso = {};
     // Whether `settle` comes before a first read too (its other reads good).
     bool settleFirst = true;
+    // A first read that fails beside others that succeed: what stands in its
+    // place instead of a failed-read view.
+    std::function<void(Env &, QWidget &)> firstReadInstead = {};
     // Texts beside the figures that no failed read of theirs decides (the
     // user's own rows, a figure of another read).
     QStringList otherTexts = {};
@@ -442,6 +445,23 @@ QList<Screen> screens()
     Screen compact = screen(QStringLiteral("compact sales records"), {owner}, sales, salesFigures, refreshSales);
     compact.pageSize = QSize(700, 1000);
     out << compact;
+    // The team's balances count their excess cash: without it the records
+    // are not read whole.
+    out << screen(QStringLiteral("sales records' excess cash"), {QString::fromLatin1(SalesWorkspaceApi::kExcessCash)}, sales,
+                  salesFigures, refreshSales);
+    Screen backdatedCount = screen(QStringLiteral("sales records' backdated count"),
+                                   {QString::fromLatin1(SalesWorkspaceApi::kBackdated)}, sales, salesFigures, refreshSales);
+    backdatedCount.firstReadInstead = [](Env &env, QWidget &page) {
+        // The records stand; the count that could not be read is not 0.
+        auto *sheet = page.findChild<InvoicesBottomSheet *>();
+        QVERIFY(sheet);
+        QVERIFY(waitFor(env, [sheet] { return sheet->workspace().holdsFigures() && !sheet->workspace().isLoading(); }));
+        QTest::qWait(200);
+        auto *toggle = page.findChild<QPushButton *>(QStringLiteral("BackdatedToggle"));
+        QVERIFY(shown(toggle));
+        QCOMPARE(toggle->text().trimmed(), QStringLiteral("Backdated"));
+    };
+    out << backdatedCount;
     Screen summary = screen(QStringLiteral("compact sales summary"), {owner},
                             [sales](Env &env, QWidget &page) {
                                 return openAndClick(sales(env, page), &page, QStringLiteral("CompactNavSummary"));
@@ -593,6 +613,10 @@ void run(Loss loss)
             *broken = false;
             under.settle(env, page);
             *broken = true;
+        }
+        if (under.firstReadInstead) {
+            under.firstReadInstead(env, page);
+            return;
         }
         QVERIFY2(waitFor(env, [&] { return visibleChild<ReadFailedView>(page) != nullptr; }),
                  qPrintable(under.name + QStringLiteral(": no failed read shown")));

@@ -99,9 +99,13 @@ std::optional<ExcessCashResult> parse(const QJsonValue &messageValue, const std:
         }
     } else if (message.contains(QLatin1String("user"))) {
         qCInfo(lcInvoices).noquote() << "Processing direct user field...";
+        // Another user's excess cash is none of the own view's: it reads as
+        // none, as their group in a list of groups does.
         if (ownUser && Json::text(message.value(QLatin1String("user"))) != *ownUser)
-            return std::nullopt;
-        addGroup(out, counted, message);
+            qCInfo(lcInvoices).noquote() << "Skipping" << Json::text(message.value(QLatin1String("user")))
+                                         << "- not current user";
+        else
+            addGroup(out, counted, message);
     } else {
         qCInfo(lcInvoices).noquote() << "No groups or user field found in response";
     }

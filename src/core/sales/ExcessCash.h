@@ -25,8 +25,7 @@ QJsonObject entryFromServer(const QJsonObject &serverEntry, const QString &user)
 
 // Reads the `message` of a 200 answer of `journal_entry.fetch_excess_cash`.
 // `ownUser` set: only that user's group is kept (the own view). Nothing when
-// the answer is not a success, when a direct answer belongs to someone else,
-// or when `total_records` is not a whole number.
+// the answer is not a success or when `total_records` is not a whole number.
 std::optional<ExcessCashResult> parse(const QJsonValue &message, const std::optional<QString> &ownUser);
 
 } // namespace ExcessCash

@@ -27,7 +27,8 @@
 namespace {
 
 // A task started without waiting for it: it runs on by itself.
-void detach(QCoro::Task<> task)
+template<typename T>
+void detach(QCoro::Task<T> task)
 {
     Q_UNUSED(task);
 }
@@ -304,9 +305,15 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     m_isLoading = true;
     Q_EMIT changed();
 
-    co_await fetchExcessCash();
+    const bool excessRead = co_await fetchExcessCash();
     if (superseded())
         co_return;
+    // The users' and cost centres' balances count their excess cash: without
+    // this range's, they would be figures worked out from what is missing.
+    if (!excessRead) {
+        failLoad(QStringLiteral("the excess cash could not be read"), m_excessError);
+        co_return;
+    }
 
     QHash<QString, QString> userCenters;
     ApiReply users = co_await m_api.enabledUsers();
@@ -453,7 +460,7 @@ void SalesWorkspace::buildScopeLists()
     m_filteredPayments = m_allPayments;
 }
 
-QCoro::Task<> SalesWorkspace::fetchExcessCash()
+QCoro::Task<bool> SalesWorkspace::fetchExcessCash()
 {
     QPointer<SalesWorkspace> self(this);
     const QDate from = m_fromDate.date();
@@ -462,26 +469,34 @@ QCoro::Task<> SalesWorkspace::fetchExcessCash()
                                  << from.toString(Qt::ISODate) << to.toString(Qt::ISODate);
     ApiReply reply = co_await m_api.excessCash(from, to);
     if (!self || !isCurrentRange(from, to))
-        co_return;
+        co_return false;
     qCInfo(lcInvoices).noquote() << "Excess Cash Response Status:" << reply.httpStatus;
+    // What was read before stays (from the last load) and says so.
+    const auto failed = [&](const QString &reason) {
+        m_excessError = reason;
+        Q_EMIT changed();
+        return false;
+    };
     if (!reply.ok()) {
         if (reply.answeredWithStatus())
             qCWarning(lcInvoices).noquote() << "Excess cash response error:" << reply.httpStatus;
         else
             qCWarning(lcInvoices).noquote() << "Error fetching excess cash:" << reply.errorMessage;
-        co_return;
+        co_return failed(ReadFailure::text(reply));
     }
     const std::optional<QString> ownUser = isTeamView() ? std::nullopt : std::optional<QString>(m_userEmail);
     std::optional<ExcessCashResult> result = ExcessCash::parse(reply.message(), ownUser);
     if (!result)
-        co_return;
+        co_return failed(ReadFailure::unreadable());
     // QJsonObject sorts keys: rows sent as a map keep the server's order.
     ExcessCashJournal::keepAccountsOrder(result->entries, reply.body);
     m_excess = std::move(*result);
     m_excessFor = {from, to};
+    m_excessError.clear();
     qCInfo(lcInvoices).noquote() << "Excess cash users:" << m_excess.byUser.keys().join(QStringLiteral(", "))
                                  << "| entries:" << m_excess.entries.size();
     Q_EMIT changed();
+    co_return true;
 }
 
 QCoro::Task<> SalesWorkspace::fetchBackdatedCount()
@@ -492,18 +507,27 @@ QCoro::Task<> SalesWorkspace::fetchBackdatedCount()
     ApiReply reply = co_await m_api.backdatedSales(from, to);
     if (!self || !isCurrentRange(from, to))
         co_return;
+    // A count read before stays (from the last load) and says so.
+    const auto failed = [&](const QString &reason) {
+        m_backdatedError = reason;
+        Q_EMIT changed();
+    };
     if (!reply.ok()) {
         if (!reply.answeredWithStatus())
             qCWarning(lcInvoices).noquote() << LogSym::Error << "Error fetching backdated data:" << reply.errorMessage;
+        failed(ReadFailure::text(reply));
         co_return;
     }
     const QJsonObject message = reply.messageObject();
     const QJsonValue data = message.value(QLatin1String("data"));
     if (Json::text(message.value(QLatin1String("status"))) != QLatin1String("success") || data.isNull()
-        || data.isUndefined())
+        || data.isUndefined()) {
+        failed(ReadFailure::unreadable());
         co_return;
+    }
     if (!data.isObject()) {
         qCWarning(lcInvoices).noquote() << LogSym::Error << "Error fetching backdated data: the data is not a map of users";
+        failed(ReadFailure::unreadable());
         co_return;
     }
     const QJsonObject users = data.toObject();
@@ -518,6 +542,7 @@ QCoro::Task<> SalesWorkspace::fetchBackdatedCount()
     }
     m_backdatedCount = count;
     m_backdatedFor = {from, to};
+    m_backdatedError.clear();
     Q_EMIT changed();
 }
 

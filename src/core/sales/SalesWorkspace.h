@@ -58,7 +58,8 @@ public:
     // The one reload: every field of the range, then the filters and totals.
     QCoro::Task<> fetchCombinedData();
     QCoro::Task<> fetchBackdatedCount();
-    QCoro::Task<> fetchExcessCash();
+    // True once the excess cash of the range shown was read.
+    QCoro::Task<bool> fetchExcessCash();
     void applyFilters();
     void calculateSummaryData();
     void calculateRangeTotals();
@@ -150,6 +151,10 @@ public:
     // range shown: a count that could not be read is not 0.
     bool backdatedCountRead() const { return m_backdatedFor == std::pair(m_fromDate.date(), m_toDate.date()); }
     bool excessCashRead() const { return m_excessFor == std::pair(m_fromDate.date(), m_toDate.date()); }
+    // Why the backdated count or the excess cash shown could not be read
+    // again; they stand from the last load. Empty while they are current.
+    QString backdatedCountError() const { return backdatedCountRead() ? m_backdatedError : QString(); }
+    QString excessCashError() const { return excessCashRead() ? m_excessError : QString(); }
     const QHash<QString, SalesRecordList> &returnsByInvoice() const { return m_returnsByInvoice; }
     int mobileNavIndex() const { return m_mobileNavIndex; }
     const Clock &clock() const { return m_clock; }
@@ -224,6 +229,8 @@ private:
     int m_backdatedCount = 0;
     std::pair<QDate, QDate> m_backdatedFor; // the range the count was read for
     std::pair<QDate, QDate> m_excessFor;
+    QString m_backdatedError; // the last read of the count failed
+    QString m_excessError;    // the last read of the excess cash failed
     QHash<QString, SalesRecordList> m_returnsByInvoice;
     QSet<QString> m_expandedUsers;
     QSet<QString> m_expandedExpenses;

@@ -382,7 +382,7 @@ void InvoicesBottomSheet::redraw()
         m_wide->redraw();
     else
         m_compact->redraw();
-    m_lastLoad->setReason(!ws.isLoading() && ws.figuresFromLastLoad() ? ws.loadError() : QString());
+    redrawLastLoadNote();
 
     if (m_awaitingRefresh && !ws.isRefreshing()) {
         m_awaitingRefresh = false;
@@ -390,6 +390,31 @@ void InvoicesBottomSheet::redraw()
         if (ws.lastLoadSucceeded())
             m_app.notifier.success(QStringLiteral("Data refreshed successfully!"), 2000);
     }
+}
+
+void InvoicesBottomSheet::redrawLastLoadNote()
+{
+    const SalesWorkspace &ws = *m_ws;
+    if (ws.isLoading()) {
+        m_lastLoad->setReason(QString());
+        return;
+    }
+    if (ws.figuresFromLastLoad()) {
+        m_lastLoad->setWhat(QStringLiteral("the transactions"));
+        m_lastLoad->setReason(ws.loadError());
+        return;
+    }
+    // The records are current but a count beside them could not be read
+    // again: it stands from the last load and says so.
+    const QString backdated = ws.holdsFigures() ? ws.backdatedCountError() : QString();
+    const QString excess = ws.holdsFigures() ? ws.excessCashError() : QString();
+    if (!backdated.isEmpty() && !excess.isEmpty())
+        m_lastLoad->setWhat(QStringLiteral("the backdated count and the excess cash"));
+    else if (!backdated.isEmpty())
+        m_lastLoad->setWhat(QStringLiteral("the backdated count"));
+    else
+        m_lastLoad->setWhat(QStringLiteral("the excess cash"));
+    m_lastLoad->setReason(!backdated.isEmpty() ? backdated : excess);
 }
 
 void InvoicesBottomSheet::startRefresh()
@@ -419,7 +444,7 @@ QCoro::Task<> InvoicesBottomSheet::postExcessCash()
         if (!self || self->m_closed)
             return;
         QCoro::Task<> reload = self->m_ws->fetchCombinedData();
-        QCoro::Task<> excess = self->m_ws->fetchExcessCash();
+        QCoro::Task<bool> excess = self->m_ws->fetchExcessCash();
         Q_UNUSED(reload);
         Q_UNUSED(excess);
     };

@@ -67,6 +67,7 @@ private:
     void connectLayout(WorkspaceLayout *layout);
     void scheduleRedraw();
     void redraw();
+    void redrawLastLoadNote();
     void startRefresh();
     void showBackdatedReport(const QDateTime &from, const QDateTime &to, const QString &email);
     QCoro::Task<> showItemWiseReport();
