@@ -33,7 +33,9 @@ endfunction()
 
 # How many parts the longest test programs run in (their sanitizer runs on a
 # busy machine took from 100 to 300 seconds whole); never more than a program
-# has test functions (`<program> -functions`): a part left with none fails.
+# has rows (`<program> -datatags`): a part left with none fails. A program
+# split into more parts than it has test functions has its rows dealt round
+# them instead (scripts/run-test-part).
 set(POS_TEST_PARTS
   tst_InvoicesBottomSheet=4
   tst_ProcurementDashboard=3
@@ -44,12 +46,12 @@ set(POS_TEST_PARTS
   tst_PendingTransactionsDialog=3
   tst_StockRequestForms=2
   tst_InventoryDialog=2
-  tst_LostAnswerForms=6
+  tst_LostAnswerForms=12
   tst_WritesOutliveScreens=7
   tst_OneProgramPerProfile=2
   tst_ItemCatalogueCache=2
   tst_ExpenseBottomSheet=2
   tst_InvoiceDetailPopup=2
   tst_NewPurchaseScreen=2
-  tst_FormsHoldStill=5
+  tst_FormsHoldStill=10
   tst_FailedReads=4)

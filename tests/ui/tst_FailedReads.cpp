@@ -322,8 +322,9 @@ const QString kItemCount = QStringLiteral("item.get_item_count");
 
 // Waits for `done` while the clock moves on (pages of rows, batches of
 // balances and debounced searches come after its short pauses); a plain wait
-// that ends when its time is up.
-bool waitFor(Env &env, const std::function<bool()> &done, int ms = 8000)
+// that ends when its time is up. It ends as soon as `done` holds: a long
+// limit costs a healthy row nothing and keeps a busy machine from failing one.
+bool waitFor(Env &env, const std::function<bool()> &done, int ms = 30000)
 {
     return QTest::qWaitFor([&] {
         env.clock.advance(std::chrono::milliseconds(250));
@@ -437,7 +438,7 @@ QList<Screen> screens()
         auto *sheet = page.findChild<InvoicesBottomSheet *>();
         QVERIFY(sheet);
         SalesWorkspace &ws = sheet->workspace();
-        if (!waitFor(env, [&ws] { return !ws.isLoading() && !ws.costCenterSummaries().isEmpty(); }, 3000))
+        if (!waitFor(env, [&ws] { return !ws.isLoading() && !ws.costCenterSummaries().isEmpty(); }))
             return;
         ws.toggleExpanded(SalesWorkspace::Expandable::CostCenter, ws.costCenterSummaries().keys().first());
     };

@@ -49,34 +49,24 @@ private:
 
 namespace {
 
-// How long a row may wait for what its write leads to. A fault that reaches
-// every form makes every row wait for what never comes: each row waits at
-// most what is left of its table's time, less a short wait kept for each row
-// after it, so that such a table still fails row by row to its end, well
-// inside the program's time limit, instead of being cut off. A healthy row
-// takes a small part of its wait.
+// How long a row may wait for what its write leads to. A healthy row ends
+// its wait as soon as what it waits for comes, however busy the machine: it
+// may wait the whole row's time. Once a row of the table has run out, a fault
+// may reach every form and make every row wait for what never comes: the
+// rows after it wait a short time each, so that such a table still fails row
+// by row to its end, well inside the program's time limit.
 class RowClock
 {
 public:
-    void startTable(qsizetype rows)
-    {
-        m_rowsLeft = rows;
-        m_table.start();
-    }
-    QDeadlineTimer startRow()
-    {
-        const qint64 kept = kLeastMs * std::max<qint64>(m_rowsLeft - 1, 0);
-        const qint64 ms = std::clamp(kTableMs - m_table.elapsed() - kept, kLeastMs, kMostMs);
-        m_rowsLeft = std::max<qsizetype>(m_rowsLeft - 1, 0);
-        return QDeadlineTimer(ms);
-    }
+    void startTable(qsizetype) { m_ranOut = false; }
+    QDeadlineTimer startRow() const { return QDeadlineTimer(m_ranOut ? kLeastMs : kMostMs); }
+    // A wait of the table ended without what it waited for.
+    void ranOut() { m_ranOut = true; }
 
 private:
-    static constexpr qint64 kTableMs = 200000;
-    static constexpr qint64 kMostMs = 15000;
+    static constexpr qint64 kMostMs = 30000;
     static constexpr qint64 kLeastMs = 2000;
-    QElapsedTimer m_table;
-    qsizetype m_rowsLeft = 0;
+    bool m_ranOut = false;
 };
 
 RowClock rowClock;
@@ -86,7 +76,10 @@ RowClock rowClock;
 template <typename F>
 bool waitUntil(F done, const QDeadlineTimer &row)
 {
-    return QTest::qWaitFor(done, int(std::max<qint64>(row.remainingTime(), 0))) || done();
+    if (QTest::qWaitFor(done, int(std::max<qint64>(row.remainingTime(), 0))) || done())
+        return true;
+    rowClock.ranOut();
+    return false;
 }
 
 } // namespace
