@@ -43,6 +43,11 @@
 
 namespace {
 
+// How long a dialog may take to read what it shows: the waits end as soon as
+// it is ready, and a busy machine may take long.
+constexpr int kReady = 30000;
+
+
 const QString kSupplier = QStringLiteral("Kampala Wholesalers");
 
 // A posting dialog as opened for the test, with its tallest content: the ways
@@ -83,7 +88,7 @@ struct Fixture
     {
         showSupplierStatementDialog(&window, env.ctx, kSupplier, env.server.baseUrl(), {});
         statement = window.findChild<SupplierStatementDialog *>();
-        return statement && QTest::qWaitFor([this] { return statement->statement().has_value() && !statement->isLoading(); });
+        return statement && QTest::qWaitFor([this] { return statement->statement().has_value() && !statement->isLoading(); }, kReady);
     }
 };
 
@@ -91,8 +96,8 @@ struct Fixture
 Opened payDialog(Fixture &f)
 {
     PayPurchaseInvoiceDialog *d = nullptr;
-    if (!QTest::qWaitFor([&] { return (d = f.window.findChild<PayPurchaseInvoiceDialog *>()) != nullptr; }) ||
-        !QTest::qWaitFor([&] { return !d->paymentMethods().isEmpty() && !d->isLoadingMethods(); }))
+    if (!QTest::qWaitFor([&] { return (d = f.window.findChild<PayPurchaseInvoiceDialog *>()) != nullptr; }, kReady) ||
+        !QTest::qWaitFor([&] { return !d->paymentMethods().isEmpty() && !d->isLoadingMethods(); }, kReady))
         return {};
     Opened o{d, {}, {}, d->payButton(), d->cancelButton()};
     for (int i = 0; d->methodChip(i); ++i)
@@ -149,7 +154,7 @@ Opened openReceivePayment(Fixture &f)
     auto *sheet = f.window.findChild<ReceivePaymentBottomSheet *>();
     if (!sheet || !QTest::qWaitFor([&] {
             return !sheet->service().customers().isEmpty() && !sheet->service().paymentOptions().isEmpty();
-        }))
+        }, kReady))
         return {};
     sheet->service().selectCustomer(0);
     auto *mode = sheet->findChild<QComboBox *>(QStringLiteral("PaymentModeCombo"));
@@ -183,7 +188,7 @@ Opened openCustomerPayment(Fixture &f)
     QCoro::waitFor(balances->onCustomerTap(f.env.customers->customers().constFirst()));
     balances->showReceivePaymentDialog();
     ReceivePaymentDialog *d = nullptr;
-    if (!QTest::qWaitFor([&] { return (d = f.window.findChild<ReceivePaymentDialog *>()) && d->modeBox()->count() > 0; }))
+    if (!QTest::qWaitFor([&] { return (d = f.window.findChild<ReceivePaymentDialog *>()) && d->modeBox()->count() > 0; }, kReady))
         return {};
     Opened o{d, {}, {}, d->confirmButton(), d->findChild<QPushButton *>(QStringLiteral("ReceivePaymentCancel"))};
     o.fields << d->modeBox() << d->amountField() << d->remarksField();
@@ -208,7 +213,7 @@ Opened openExpenseClaim(Fixture &f)
 {
     f.opening = showExpenseBottomSheet(&f.window, f.env.ctx);
     auto *sheet = f.window.findChild<ExpenseBottomSheet *>();
-    if (!sheet || !QTest::qWaitFor([&] { return !sheet->addTab()->claimTypes().isEmpty(); }))
+    if (!sheet || !QTest::qWaitFor([&] { return !sheet->addTab()->claimTypes().isEmpty(); }, kReady))
         return {};
     ExpenseAddTab *tab = sheet->addTab();
     for (const QString &amount : {QStringLiteral("5000"), QStringLiteral("12500"), QStringLiteral("800")}) {
@@ -231,12 +236,12 @@ Opened openStockForm(Fixture &f, QCoro::Task<> (*opener)(QString, QWidget *, App
 {
     f.opening = opener(f.env.server.baseUrl(), &f.window, f.env.ctx);
     auto *form = f.window.findChild<Form *>();
-    if (!form || !QTest::qWaitFor([form] { return !form->loadingView()->isVisible() && !form->loader().isLoading(); }))
+    if (!form || !QTest::qWaitFor([form] { return !form->loadingView()->isVisible() && !form->loader().isLoading(); }, kReady))
         return {};
     for (int i = 0; i < 4; ++i)
         form->addNewItemRow();
     StockRowEditor *last = nullptr;
-    if (!QTest::qWaitFor([&] { return (last = form->rowsView()->editorAt(3)) != nullptr; }))
+    if (!QTest::qWaitFor([&] { return (last = form->rowsView()->editorAt(3)) != nullptr; }, kReady))
         return {};
     Opened o{form, {}, {}, form->submitButton(), form->cancelButton()};
     o.fields << last->searchField() << last->qtyField() << form->addItemButton() << form->closeButton() << top(form);
