@@ -54,4 +54,4 @@ set(POS_TEST_PARTS
   tst_InvoiceDetailPopup=2
   tst_NewPurchaseScreen=2
   tst_FormsHoldStill=10
-  tst_FailedReads=4)
+  tst_FailedReads=5)

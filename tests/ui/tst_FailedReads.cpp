@@ -70,6 +70,8 @@ private Q_SLOTS:
     void aPageSentWith200();
     void aCutAnswer_data();
     void aCutAnswer();
+    void aFirstReadOnItsWay_data();
+    void aFirstReadOnItsWay();
 };
 
 namespace {
@@ -716,6 +718,70 @@ void TestFailedReads::aCutAnswer_data()
 void TestFailedReads::aCutAnswer()
 {
     run(Loss::CutAnswer);
+}
+
+void TestFailedReads::aFirstReadOnItsWay_data()
+{
+    QTest::addColumn<int>("screen");
+    const QList<Screen> all = screens();
+    for (int i = 0; i < all.size(); ++i)
+        QTest::addRow("%s", qPrintable(all.at(i).name)) << i;
+}
+
+// Before the first answer has come there is nothing read to show: no count,
+// amount or "No …" stands in its place while the screen waits.
+void TestFailedReads::aFirstReadOnItsWay()
+{
+    QFETCH(int, screen);
+    const Screen under = screens().at(screen);
+    Env env(under.role);
+    env.somethingToListToday();
+    auto late = std::make_shared<bool>(true);
+    for (const QString &function : under.functions) {
+        QByteArray method = "GET";
+        FakeHandler served = env.server.route(method, function);
+        if (!served) {
+            method = "POST";
+            served = env.server.route(method, function);
+        }
+        QVERIFY2(served, qPrintable(function));
+        env.server.onMethod(method, function, [served, late](const FakeRequest &req) {
+            return *late ? served(req).after(2500) : served(req);
+        });
+    }
+
+    QWidget page;
+    page.resize(under.pageSize);
+    page.show();
+    QCoro::Task<> opened = under.open(env, page);
+    const auto closeAll = qScopeGuard([&] {
+        for (QDialog *d : page.findChildren<QDialog *>())
+            if (d->isVisible())
+                d->reject();
+        for (auto *sheet : page.findChildren<InvoicesBottomSheet *>())
+            if (auto *close = sheet->findChild<QToolButton *>(QStringLiteral("InvoicesClose")))
+                close->click();
+        for (auto *w : page.findChildren<QWidget *>(QStringLiteral("CustomerBalancesSheet")))
+            w->close();
+        for (auto *w : page.findChildren<ExpenseBottomSheet *>())
+            w->close();
+        (void)QTest::qWaitFor([&opened] { return opened.isReady(); }, 10000);
+    });
+    if (under.settle && under.settleFirst) {
+        *late = false;
+        under.settle(env, page);
+        *late = true;
+    }
+    if (under.firstReadInstead) {
+        under.firstReadInstead(env, page);
+        return;
+    }
+    // The screen drawn and its other reads answered, the one read still out.
+    QTest::qWait(400);
+    const QString claim = claimIn(visibleTexts(page), under.otherTexts);
+    QVERIFY2(claim.isEmpty(), qPrintable(under.name + QStringLiteral(" shows \"") + claim + QStringLiteral("\" before its read came")));
+    const QStringList figures = under.figures(page);
+    QVERIFY2(figures.isEmpty(), qPrintable(under.name + QStringLiteral(" shows ") + figures.join(QStringLiteral(" | "))));
 }
 
 QTEST_MAIN(TestFailedReads)

@@ -457,7 +457,8 @@ void TestStockLedgerDialog::closeEndsTheScreen()
     f.page = f.host.window.findChild<StockLedgerPage *>();
     QVERIFY(f.page);
     QCOMPARE(f.page->bodyStack()->currentWidget(), f.page->loadingPage());
-    QCOMPARE(f.page->countLabel()->text(), QStringLiteral("0 of 0 entries"));
+    // Nothing read yet: no count.
+    QCOMPARE(f.page->countLabel()->text(), QString());
     // A tap on the barrier outside the card closes it.
     QTest::mouseClick(f.page, Qt::LeftButton, {}, QPoint(5, 5));
     QTRY_VERIFY(f.task.isReady());

@@ -137,6 +137,7 @@ private Q_SLOTS:
     void failedRefreshKeepsTheCardsAndCollapsedSections();
     void rangePickerRelabelsAndFetches();
     void closingWhileLoadingShowsNothingLater();
+    void noCountBeforeTheFirstRead();
     void cardsAndDetailsFollowTheStatus();
     void approvingChecksQuantitiesThenTransfers();
     void approvalKeepsWhatIsNoQuantity_data();
@@ -282,6 +283,23 @@ void TestViewMaterialRequestsDialog::closingWhileLoadingShowsNothingLater()
     QTRY_VERIFY(!f.viewer);
     QTest::qWait(300);
     QVERIFY(f.messages().isEmpty());
+}
+
+// While the first read is on its way there is no count: "0 total" would be
+// a figure the server never gave.
+void TestViewMaterialRequestsDialog::noCountBeforeTheFirstRead()
+{
+    Fixture f;
+    const FakeHandler served = f.env.server.route("GET", kList);
+    QVERIFY(served);
+    f.env.server.onMethod("GET", kList, [served](const FakeRequest &req) { return served(req).after(400); });
+    f.open(false);
+    QVERIFY(f.viewer->isLoading());
+    QCOMPARE(f.viewer->countsLabel()->text(), QString());
+    for (QWidget *chips : f.viewer->findChildren<QWidget *>(QStringLiteral("FooterChips")))
+        QVERIFY(!chips->isVisible());
+    QTRY_VERIFY(!f.viewer->isLoading());
+    QVERIFY2(f.viewer->countsLabel()->text().contains(QLatin1String(" total")), qPrintable(f.viewer->countsLabel()->text()));
 }
 
 void TestViewMaterialRequestsDialog::cardsAndDetailsFollowTheStatus()

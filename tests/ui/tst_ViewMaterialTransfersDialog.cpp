@@ -101,8 +101,9 @@ void TestViewMaterialTransfersDialog::opensOnTodayAndCountsLines()
     showViewMaterialTransfersDialog(f.env.server.baseUrl(), &f.window, f.env.ctx);
     auto *viewer = f.window.findChild<ViewMaterialTransfersDialog *>();
     f.viewer = viewer;
-    // Before the first download ends the counts read 0.
-    QCOMPARE(viewer->countsLabel()->text(), QStringLiteral("0 total • 0 shown"));
+    // Before the first download ends there is no count: "0 total" would be a
+    // figure the server never gave.
+    QCOMPARE(viewer->countsLabel()->text(), QString());
     QCOMPARE(viewer->rangeHeaderLabel()->text(), kToday);
     QTRY_VERIFY(!viewer->model().isLoading());
     const FakeRequest req = f.env.server.requestsTo(kList).at(0);

@@ -412,8 +412,8 @@ QString CustomerBalancesDialog::headerChip() const
         const QString party = m_selectedCustomer ? m_selectedCustomer->partyName : QString();
         return party.isEmpty() ? QStringLiteral("Customer") : party;
     }
-    // Customers that could not be read have no number to give.
-    if (m_allCustomers.isEmpty() && m_dataService.lastReadFailed())
+    // Customers not read yet, or that could not be read, have no number to give.
+    if (m_allCustomers.isEmpty() && (m_dataService.lastReadFailed() || !m_lastFetchTime))
         return QStringLiteral("Customers");
     QString chip = Counted::of(m_filteredCustomers.size(), QStringLiteral("Customer"), QStringLiteral("Customers"));
     if (m_lastFetchTime)

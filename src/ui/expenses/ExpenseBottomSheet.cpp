@@ -222,8 +222,8 @@ void ExpenseBottomSheet::refreshHeader()
                                 : Icons::pixmap(Icons::Glyph::Receipt, 22, Qt::white));
     m_title->setText(add ? QStringLiteral("Expense Claims") : QStringLiteral("My Expenses"));
     m_subtitle->setText(add ? Counted::of(m_addTab->expenseItems().size(), QStringLiteral("item"), QStringLiteral("items")) + QStringLiteral(" added")
-                        // Expenses that could not be read have no count to give.
-                        : m_postedReadFailed && m_postedExpenses.isEmpty()
+                        // Expenses not read yet, or that could not be read, have no count to give.
+                        : (m_postedReadFailed || m_isLoadingPosted) && m_postedExpenses.isEmpty()
                             ? QString()
                             : Counted::of(m_postedExpenses.size(), QStringLiteral("transaction"), QStringLiteral("transactions")));
     for (int i = 0; i < 2; ++i) {

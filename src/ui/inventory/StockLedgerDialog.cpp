@@ -512,10 +512,10 @@ QWidget *StockLedgerPage::buildLoadingState()
 void StockLedgerPage::refresh()
 {
     const StockLedgerState &s = *m_state;
-    // A ledger that could not be read has no count; rows kept from the last
-    // load keep theirs, and say where they stand.
+    // A ledger not read yet, or that could not be read, has no count; rows
+    // kept from the last load keep theirs, and say where they stand.
     const bool failed = !s.isLoading() && !s.readError().isEmpty();
-    const bool none = failed && !s.holdsRows();
+    const bool none = (failed || s.isLoading()) && !s.holdsRows();
     m_count->setText(none ? QString()
                           : QStringLiteral("%1 of %2").arg(s.displayedEntries().size()).arg(Counted::of(s.totalCount(), QStringLiteral("entry"), QStringLiteral("entries"))));
     m_lastLoad->setReason(failed && s.holdsRows() ? s.readError() : QString());

@@ -245,9 +245,10 @@ void CreatedOnReportDialog::redraw()
 {
     const BackdatedGrouping &g = m_report->grouping();
     const int costCenters = int(g.costCenterOrder.size());
-    // A report that could not be read has no count; one read before keeps its own.
+    // A report not read yet, or that could not be read, has no count; one
+    // read before keeps its own.
     const bool failed = !m_report->isLoading() && !m_report->errorMessage().isEmpty();
-    const bool none = failed && !m_report->holdsFigures();
+    const bool none = (failed || m_report->isLoading()) && !m_report->holdsFigures();
     m_countBadge->setText(QString::number(m_report->backdatedInvoices().size()));
     m_countBadge->setVisible(!none);
     m_lastLoad->setReason(failed && m_report->holdsFigures() ? m_report->errorMessage() : QString());

@@ -265,12 +265,14 @@ QWidget *MaterialListViewer::buildFooter(QWidget *chips)
 void MaterialListViewer::showState(bool loading, const QString &readError, qsizetype total, qsizetype shown,
                                    const QString &range)
 {
-    // After a failed read there is no count to give: no "0 total", no
-    // "Total: 0". A list read before stays, from the last load.
+    // Before the first read has come, or after a read failed, there is no
+    // count to give: no "0 total", no "Total: 0". A list read before stays,
+    // from the last load.
     const bool failed = !loading && !readError.isEmpty() && total == 0;
+    const bool nothingRead = total == 0 && (loading || failed);
     m_lastLoad->setReason(!loading && total > 0 ? readError : QString());
-    m_counts->setText(failed ? QString() : QStringLiteral("%1 total • %2 shown").arg(total).arg(shown));
-    m_footerChips->setVisible(!failed);
+    m_counts->setText(nothingRead ? QString() : QStringLiteral("%1 total • %2 shown").arg(total).arg(shown));
+    m_footerChips->setVisible(!nothingRead);
     m_rangeHeader->setText(range);
     m_rangeChip->setText(range);
     m_found->setText(Counted::of(shown, m_look.noun.chopped(1), m_look.noun) + QStringLiteral(" found"));
