@@ -39,9 +39,9 @@ endfunction()
 set(POS_TEST_PARTS
   tst_InvoicesBottomSheet=4
   tst_ProcurementDashboard=3
-  tst_SaleCompletion=4
+  tst_SaleCompletion=6
   tst_PreferenceStore=3
-  tst_SampleShopDay=3
+  tst_SampleShopDay=5
   tst_ItemFetchService=3
   tst_PendingTransactionsDialog=3
   tst_StockRequestForms=2
