@@ -583,6 +583,22 @@ void checkPlain(const QString &reason)
         QVERIFY2(!reason.contains(QLatin1String(never), Qt::CaseInsensitive), qPrintable(reason));
 }
 
+// Closes what a row opened on `page` and lets its opening end.
+void closeEverything(QWidget &page, const QCoro::Task<> &opened)
+{
+    for (QDialog *d : page.findChildren<QDialog *>())
+        if (d->isVisible())
+            d->reject();
+    for (auto *sheet : page.findChildren<InvoicesBottomSheet *>())
+        if (auto *close = sheet->findChild<QToolButton *>(QStringLiteral("InvoicesClose")))
+            close->click();
+    for (auto *w : page.findChildren<QWidget *>(QStringLiteral("CustomerBalancesSheet")))
+        w->close();
+    for (auto *w : page.findChildren<ExpenseBottomSheet *>())
+        w->close();
+    (void)QTest::qWaitFor([&opened] { return opened.isReady(); }, 10000);
+}
+
 void run(Loss loss)
 {
     QFETCH(int, screen);
@@ -597,19 +613,7 @@ void run(Loss loss)
     page.resize(under.pageSize);
     page.show();
     QCoro::Task<> opened = under.open(env, page);
-    const auto closeAll = qScopeGuard([&] {
-        for (QDialog *d : page.findChildren<QDialog *>())
-            if (d->isVisible())
-                d->reject();
-        for (auto *sheet : page.findChildren<InvoicesBottomSheet *>())
-            if (auto *close = sheet->findChild<QToolButton *>(QStringLiteral("InvoicesClose")))
-                close->click();
-        for (auto *w : page.findChildren<QWidget *>(QStringLiteral("CustomerBalancesSheet")))
-            w->close();
-        for (auto *w : page.findChildren<ExpenseBottomSheet *>())
-            w->close();
-        (void)QTest::qWaitFor([&opened] { return opened.isReady(); }, 5000);
-    });
+    const auto closeAll = qScopeGuard([&] { closeEverything(page, opened); });
 
     if (!refresh) {
         if (under.settle && under.settleFirst) {
@@ -754,19 +758,7 @@ void TestFailedReads::aFirstReadOnItsWay()
     page.resize(under.pageSize);
     page.show();
     QCoro::Task<> opened = under.open(env, page);
-    const auto closeAll = qScopeGuard([&] {
-        for (QDialog *d : page.findChildren<QDialog *>())
-            if (d->isVisible())
-                d->reject();
-        for (auto *sheet : page.findChildren<InvoicesBottomSheet *>())
-            if (auto *close = sheet->findChild<QToolButton *>(QStringLiteral("InvoicesClose")))
-                close->click();
-        for (auto *w : page.findChildren<QWidget *>(QStringLiteral("CustomerBalancesSheet")))
-            w->close();
-        for (auto *w : page.findChildren<ExpenseBottomSheet *>())
-            w->close();
-        (void)QTest::qWaitFor([&opened] { return opened.isReady(); }, 10000);
-    });
+    const auto closeAll = qScopeGuard([&] { closeEverything(page, opened); });
     if (under.settle && under.settleFirst) {
         *late = false;
         under.settle(env, page);
