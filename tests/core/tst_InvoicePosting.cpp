@@ -124,6 +124,9 @@ void TestInvoicePosting::answers_data()
     QTest::newRow("200 with message.error")
         << 200 << QByteArray(R"({"message":{"status":"error","error":"<p>Customer <b>X</b> is disabled</p>"}})") << false
         << "Customer X is disabled" << "" << -1;
+    QTest::newRow("200 with an error that is no text: its words are the reason, never \"-1\"")
+        << 200 << QByteArray(R"({"message":{"status":"error","error":-1,"message":"Insufficient stock"}})") << false
+        << "Insufficient stock" << "" << -1;
     QTest::newRow("417 with message.error")
         << 417 << QByteArray(R"({"message":{"error":"Posting date   is\n closed"}})") << false
         << "Posting date is closed" << "" << -1;

@@ -213,9 +213,9 @@ InvoicePostResult parse(const ApiReply &reply)
         break;
     case WriteAnswer::Said::No: {
         out.refused = true;
-        // Its `error` first, as ever; else its words wherever it put them.
-        const QJsonValue error = reply.messageObject().value(QLatin1String("error"));
-        const QString said = error.isBool() ? QString() : Json::anyText(error).trimmed();
+        // Its `error` first, as ever; else its words wherever it put them. A
+        // value that is no text (true, the number -1) is no reason to show.
+        const QString said = ServerText::shown(reply.messageObject(), "error", QString()).trimmed();
         out.error = extractPlainErrorMessage(said.isEmpty() ? WriteAnswer::reason(reply) : said);
         return out;
     }

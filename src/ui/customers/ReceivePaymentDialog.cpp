@@ -236,11 +236,14 @@ void ReceivePaymentDialog::postPayment()
 {
     if (m_processing || !validate())
         return;
+    // The amount exactly as the field shows it (validate() has read it).
+    const std::optional<double> typed = TypedFigure::amount(m_amount->text());
+    if (!typed)
+        return;
+    const double amount = *typed;
     setProcessing(true);
     QPointer<ReceivePaymentDialog> self(this);
     const QString mode = m_mode->currentText();
-    // The amount exactly as the field shows it (validate() has read it).
-    const double amount = TypedFigure::amount(m_amount->text()).value_or(0.0);
     const QString party = m_partyName.value_or(QString());
     const QString remarks = m_remarks->toPlainText();
     [](QPointer<ReceivePaymentDialog> dialog, QCoro::Task<> post) -> QCoro::Task<> {
