@@ -487,8 +487,9 @@ void TestSalesWorkspace::sideFetchFailuresKeepValues()
                         [](const FakeRequest &) { return FakeResponse::message(QJsonArray(), 403); });
     ws.refresh();
     QVERIFY(env.settle(2));
-    QVERIFY(QTest::qWaitFor([&] { return env.requests(SalesWorkspaceApi::kBackdated) >= 3; }, 3000));
-    QTest::qWait(50);
+    QVERIFY(QTest::qWaitFor([&] { return env.requests(SalesWorkspaceApi::kBackdated) >= 3; }, 30000));
+    // The dropped answer is read a moment after it was asked for.
+    QTRY_VERIFY_WITH_TIMEOUT(!ws.backdatedCountError().isEmpty(), 30000);
     QVERIFY(ws.lastLoadSucceeded());
     QCOMPARE(ws.excessCashByUser(), excessUsers);
     QVERIFY(ws.excessCashError().isEmpty());

@@ -457,6 +457,13 @@ void TestCustomPosAppBar::fitsTheWindowOfA1024By700Screen()
             parts << w;
     std::sort(parts.begin(), parts.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
     QVERIFY(parts.size() >= 10);
+    // A part whose text was read late (a count, the line's state) is laid out
+    // again on the next pass: measured once the bar has settled.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(parts.cbegin(), parts.cend(),
+                                         [](QWidget *w) {
+                                             return qobject_cast<ElidedLabel *>(w) || w->width() >= w->sizeHint().width();
+                                         }),
+                             30000);
     for (qsizetype i = 0; i < parts.size(); ++i) {
         QWidget *w = parts.at(i);
         const QString name = QString::fromLatin1(w->metaObject()->className());
